@@ -1,0 +1,143 @@
+#include "convert.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace zq {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Quote(std::string_view text) {
+    std::string s = "「";
+    s.append(text);
+    s += "」";
+    return s;
+}
+
+}  // namespace
+
+bool TryToDouble(std::string_view text, double& out) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    if (text.empty()) return false;
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // from_chars would also take "inf" and "nan": only digits or a point may
+    // begin a number here.
+    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
+        return false;
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v,
+                                     std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = negative ? -v : v;
+    return true;
+}
+
+double ToDouble(std::string_view text) {
+    double v = 0;
+    if (!TryToDouble(text, v)) throw EngineError("数値に変換できません: " + Quote(text));
+    return v;
+}
+
+std::int16_t ToInt16(double value) {
+    if (!std::isfinite(value))
+        throw EngineError("16ビット整数に変換できません: " + FormatPlain(value));
+    double floor = std::floor(value);
+    double diff = value - floor;
+    double rounded;
+    if (diff > 0.5) {
+        rounded = floor + 1;
+    } else if (diff < 0.5) {
+        rounded = floor;
+    } else {
+        rounded = std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+    }
+    if (rounded < std::numeric_limits<std::int16_t>::min() ||
+        rounded > std::numeric_limits<std::int16_t>::max())
+        throw EngineError("16ビット整数の範囲 (-32768 ～ 32767) を超えています: " +
+                          FormatPlain(value));
+    return static_cast<std::int16_t>(rounded);
+}
+
+int FormatPlainTo(double value, char* buf) {
+    if (value == std::floor(value) && std::fabs(value) < 1e18) {
+        auto [end, ec] = std::to_chars(buf, buf + 31, static_cast<long long>(value));
+        (void)ec;
+        return static_cast<int>(end - buf);
+    }
+    return std::snprintf(buf, 32, "%.15g", value);
+}
+
+std::string FormatPlain(double value) {
+    char buf[32];
+    int n = FormatPlainTo(value, buf);
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string FormatNumber(double value, std::string_view pattern) {
+    // Split the pattern into its integer and fraction parts and count the
+    // places it asks for.
+    std::size_t point = pattern.find('.');
+    std::string_view intPart = pattern.substr(0, point);
+    std::string_view fracPart =
+        point == std::string_view::npos ? std::string_view{} : pattern.substr(point + 1);
+    int minInt = 0;
+    bool seenZero = false;
+    for (char c : intPart) {
+        if (c == '0') {
+            ++minInt;
+            seenZero = true;
+        } else if (c != '#' || seenZero) {
+            throw std::invalid_argument("unsupported number pattern");
+        }
+    }
+    int minFrac = 0, maxFrac = 0;
+    bool seenHash = false;
+    for (char c : fracPart) {
+        if (c == '0' && !seenHash) {
+            ++minFrac;
+        } else if (c == '#') {
+            seenHash = true;
+        } else {
+            throw std::invalid_argument("unsupported number pattern");
+        }
+        ++maxFrac;
+    }
+
+    char buf[400];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", maxFrac, value);
+    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return FormatPlain(value);
+    std::string s(buf, static_cast<std::size_t>(n));
+
+    // Drop optional trailing fraction digits.
+    if (maxFrac > 0) {
+        std::size_t dot = s.find('.');
+        std::size_t keep = dot + 1 + static_cast<std::size_t>(minFrac);
+        while (s.size() > keep && s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    // Integer digits: "%f" always writes at least one; drop or pad it to the
+    // pattern's minimum.
+    bool negative = !s.empty() && s[0] == '-';
+    std::size_t start = negative ? 1 : 0;
+    std::size_t intEnd = s.find('.');
+    if (intEnd == std::string::npos) intEnd = s.size();
+    int intDigits = static_cast<int>(intEnd - start);
+    if (minInt == 0 && intDigits == 1 && s[start] == '0') {
+        s.erase(start, 1);
+    } else if (intDigits < minInt) {
+        s.insert(start, static_cast<std::size_t>(minInt - intDigits), '0');
+    }
+    // "-0.00" is shown as "0.00", as a rounded zero has no sign.
+    if (negative && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+}  // namespace zq
