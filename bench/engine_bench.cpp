@@ -9,7 +9,7 @@
 namespace {
 
 class BenchPlatform : public zq::Platform {
-public:
+  public:
     void Yield() override {}
     float Uniform() override { return rng.Uniform24(); }
     void ShowMessage(std::string_view, std::string_view) override {}
@@ -34,8 +34,12 @@ void RunLoop(benchmark::State& state, int combo3Index) {
     state.counters["spins_per_run"] = spins / static_cast<double>(state.iterations());
 }
 
-void HistoryOff(benchmark::State& state) { RunLoop(state, 0); }
-void History500(benchmark::State& state) { RunLoop(state, 5); }
+void HistoryOff(benchmark::State& state) {
+    RunLoop(state, 0);
+}
+void History500(benchmark::State& state) {
+    RunLoop(state, 5);
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace zq {
 // A failure that ends a run: a text that is no number, a number out of range.
 // what() is a complete message for the user.
 class EngineError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

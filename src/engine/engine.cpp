@@ -46,7 +46,9 @@ void Engine::Command2_Click() {
     EnableInputs(true);
 }
 
-void Engine::sound_Click() { form.sound.checked = !form.sound.checked; }
+void Engine::sound_Click() {
+    form.sound.checked = !form.sound.checked;
+}
 
 void Engine::Command1_Click() {
     if (running_) return;
@@ -185,7 +187,8 @@ void Engine::Combo1_Click() {
     const auto& row = kMainOdds[static_cast<std::size_t>(index)];
     TextBox* odds[] = {&form.Text10, &form.Text8, &form.Text11, &form.Text12, &form.Text9};
     TextBox* displays[] = {&form.Text7, &form.Text4, &form.Text2, &form.Text5, &form.Text13};
-    for (int i = 0; i < kOddsRoleCount; ++i) odds[i]->SetText(FormatPlain(row[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < kOddsRoleCount; ++i)
+        odds[i]->SetText(FormatPlain(row[static_cast<std::size_t>(i)]));
     for (int i = 0; i < kOddsRoleCount; ++i)
         displays[i]->SetText(FormatNumber(kSpinRange / ToDouble(odds[i]->Text()), "##0.000"));
     SettingChangeReset();

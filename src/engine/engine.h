@@ -23,7 +23,7 @@ inline constexpr int kCueResource = 101;
 inline constexpr std::string_view kPauseTitle = "DODURUD";
 
 class Engine {
-public:
+  public:
     explicit Engine(Platform& platform);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -82,7 +82,7 @@ public:
     double streakSum = 0;
     int historyLength = 0;
 
-private:
+  private:
     void StartRun();
     void Spin();
     void EndRun();

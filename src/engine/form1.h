@@ -28,7 +28,7 @@ struct Control {
 // its digits only when the text is read, so that a run can update them at
 // full speed; a text written as text is converted once, when it is written.
 class TextField : public Control {
-public:
+  public:
     TextField(std::string_view controlName, std::string_view text) : Control(controlName) {
         SetText(text);
     }
@@ -50,7 +50,7 @@ public:
     // EngineError, naming the control, when that is impossible.
     std::int16_t Int16() const;
 
-private:
+  private:
     [[noreturn]] void ThrowNotANumber() const;
     enum class State : std::uint8_t { Text, TextNumber, Number };
     std::string text_;  // valid unless state_ == Number
@@ -59,27 +59,27 @@ private:
 };
 
 class Label : public TextField {
-public:
+  public:
     using TextField::TextField;
     std::string Caption() const { return Text(); }
     void SetCaption(std::string_view text) { SetText(text); }
 };
 
 class TextBox : public TextField {
-public:
+  public:
     using TextField::TextField;
 };
 
 // Text14: shows the recent-spin list of the run.
 class HistoryBox : public Control {
-public:
+  public:
     using Control::Control;
     std::string Text() const { return list.Text(); }
     HistoryList list;
 };
 
 class CheckBox : public Control {
-public:
+  public:
     CheckBox(std::string_view controlName, std::string_view caption, int initialValue)
         : Control(controlName), caption(caption), value(initialValue) {}
     bool Checked() const { return value == 1; }
@@ -88,14 +88,14 @@ public:
 };
 
 class Button : public Control {
-public:
+  public:
     Button(std::string_view controlName, std::string_view caption)
         : Control(controlName), caption(caption) {}
     std::string_view caption;
 };
 
 class ComboBox : public Control {
-public:
+  public:
     ComboBox(std::string_view controlName, std::vector<std::string_view> items)
         : Control(controlName), items(std::move(items)) {}
 
@@ -107,21 +107,22 @@ public:
     bool SetIndex(int index);
 
     std::vector<std::string_view> items;
-    std::function<void()> onClick;     // the handler; none for Combo3
+    std::function<void()> onClick;        // the handler; none for Combo3
     std::function<bool()> acceptsChoice;  // the gate; none accepts all
 
-private:
+  private:
     int index_ = -1;
 };
 
 class Shape : public Control {
-public:
-    Shape(std::string_view controlName, std::uint32_t color) : Control(controlName), fillColor(color) {}
+  public:
+    Shape(std::string_view controlName, std::uint32_t color)
+        : Control(controlName), fillColor(color) {}
     std::uint32_t fillColor;  // blue * 65536 + green * 256 + red
 };
 
 class Frame : public Control {
-public:
+  public:
     Frame(std::string_view controlName, std::string_view caption)
         : Control(controlName), caption(caption) {}
     std::string_view caption;
@@ -257,7 +258,7 @@ struct Form1 {
     const std::vector<Control*>& Controls() const { return controls_; }
     Control* Find(std::string_view name) const;
 
-private:
+  private:
     std::vector<Control*> controls_;
 };
 

@@ -18,7 +18,8 @@ std::string HistoryList::Text() const {
     for (int n = 0; n < count_; ++n) {
         const Entry& e = entries_[static_cast<std::size_t>(i)];
         if (n > 0) text += "\r\n";
-        text.append(digits, static_cast<std::size_t>(FormatPlainTo(static_cast<double>(e.spin), digits)));
+        text.append(digits,
+                    static_cast<std::size_t>(FormatPlainTo(static_cast<double>(e.spin), digits)));
         text += ':';
         text += kHistoryTag[static_cast<std::size_t>(e.role)];
         i = i == 0 ? capacity_ - 1 : i - 1;

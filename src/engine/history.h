@@ -12,7 +12,7 @@
 namespace zq {
 
 class HistoryList {
-public:
+  public:
     static constexpr int kMaxCapacity = 500;
 
     // Empties the list and sets how many entries it keeps (0..kMaxCapacity;
@@ -33,7 +33,7 @@ public:
     // The text shown in the history box.
     std::string Text() const;
 
-private:
+  private:
     struct Entry {
         std::uint64_t spin;
         Role role;

@@ -7,7 +7,7 @@
 namespace zq {
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Lets the window system process every pending event (Stop, End, the

@@ -8,7 +8,7 @@
 namespace zq {
 
 class Xoshiro256pp {
-public:
+  public:
     // Expands one 64-bit seed into the full state with splitmix64, so that
     // nearby seeds give unrelated streams.
     explicit Xoshiro256pp(std::uint64_t seed);
@@ -35,7 +35,7 @@ public:
     // blocks of work that run on separate threads.
     void Jump();
 
-private:
+  private:
     static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     std::uint64_t s_[4];
 };
