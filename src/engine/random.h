@@ -2,6 +2,15 @@
 // The random source of the simulation: xoshiro256++ (Blackman and Vigna), a
 // fast 64-bit generator with a period of 2^256 - 1 that passes the usual
 // statistical batteries.
+//
+// The machine re-seeds its generator from the clock before every draw. A
+// clock reading repeats for every draw made within one tick, so restarting
+// the generator from it would repeat the same value for all of them. Here the
+// generator is seeded once from the operating system's entropy and every
+// "re-seed" simply carries on the same stream: the state after a draw is the
+// seed of the next one. Draws within one tick and across ticks are therefore
+// consecutive outputs of one full-period stream, independent to the extent
+// the generator's statistical tests show, and no draw depends on the clock.
 
 #include <cstdint>
 
