@@ -12,7 +12,14 @@ std::string MakeVersionText(int major, int minor) {
 
 namespace {
 constexpr int kHistoryLengths[] = {0, 25, 50, 100, 200, 500};
+
+// floor() for the draws: they are positive and far below 2^53, where a
+// truncating conversion is exact and much cheaper than a library call.
+inline double FloorDraw(double x) {
+    if (x >= 0 && x < 9007199254740992.0) return static_cast<double>(static_cast<std::int64_t>(x));
+    return std::floor(x);
 }
+}  // namespace
 
 Engine::Engine(Platform& platform) : platform_(platform) {
     form.Combo1.onClick = [this] { Combo1_Click(); };
@@ -97,7 +104,7 @@ void Engine::Spin() {
     if (abandoned_) return;
     const double u = platform_.Uniform();
     const double n = form.Label13.Number();
-    const double r = std::floor(n * u + 1.0);
+    const double r = FloorDraw(n * u + 1.0);
     spinCount += 1;
     form.Label2.SetNumber(spinCount);
     const Role role = RoleDraw(r);
@@ -152,7 +159,7 @@ void Engine::SubBoardLottery(std::int16_t threshold, int kind, std::string_view 
     } else if (kind == kFallLottery && form.Check1.Checked()) {
         platform_.ShowMessage(std::string(roleName) + "の転落抽選です", kPauseTitle);
     }
-    const double draw = std::floor(static_cast<double>(platform_.Uniform()) * kLotteryRange + 1.0);
+    const double draw = FloorDraw(static_cast<double>(platform_.Uniform()) * kLotteryRange + 1.0);
     if (!(draw <= threshold)) return;
 
     if (kind == kFallLottery) {
@@ -167,7 +174,7 @@ void Engine::SubBoardLottery(std::int16_t threshold, int kind, std::string_view 
     form.Label22.visible = false;
     form.Label31.SetNumber(form.Label31.Number() + 1);
     form.Shape1.fillColor = kLampYellow;
-    const double addOn = std::floor(static_cast<double>(platform_.Uniform()) * kAddOnRange + 1.0);
+    const double addOn = FloorDraw(static_cast<double>(platform_.Uniform()) * kAddOnRange + 1.0);
     form.Label17.SetCaption(form.Label39.Number() != 0 ? "上乗せあり" : "上乗せなし");
     const int column = AddOnColumnFor(form.Combo2.Index());
     const int units = AddOnUnitsFor(column, static_cast<int>(addOn));
