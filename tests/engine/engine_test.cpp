@@ -85,6 +85,12 @@ struct BandCase {
     Role role;
 };
 
+std::string BandName(const ::testing::TestParamInfo<BandCase>& info) {
+    static const char* roles[] = {"Big", "Reg", "Replay", "Cherry", "Miss", "FifteenCoin"};
+    return "Setting" + std::to_string(info.param.mainSetting) + "_r" +
+           std::to_string(info.param.r) + "_is" + roles[static_cast<int>(info.param.role)];
+}
+
 class RoleBands : public EngineFixture, public ::testing::WithParamInterface<BandCase> {};
 
 TEST_P(RoleBands, SpinValueGivesItsRoleCountAndLottery) {
@@ -114,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{6, 279, Role::Reg}, BandCase{6, 280, Role::Replay},
                       BandCase{6, 9259, Role::Replay}, BandCase{6, 9260, Role::Cherry},
                       BandCase{6, 10283, Role::Cherry}, BandCase{6, 10284, Role::Miss},
-                      BandCase{6, 10552, Role::Miss}, BandCase{6, 10553, Role::FifteenCoin}));
+                      BandCase{6, 10552, Role::Miss}, BandCase{6, 10553, Role::FifteenCoin}),
+    BandName);
 
 TEST_F(EngineFixture, EachRoleStartsItsLotteryWithItsThresholdAndName) {
     form.Check1.value = 1;
@@ -274,7 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AddOnCase{4, 329, 1}, AddOnCase{1, 329, 3}, AddOnCase{3, 329, 3},
                       AddOnCase{5, 329, 3}, AddOnCase{1, 1017, 25}, AddOnCase{2, 1017, 21},
                       AddOnCase{1, 1, 1}, AddOnCase{1, 228, 1}, AddOnCase{1, 229, 2},
-                      AddOnCase{1, 1024, 29}, AddOnCase{2, 1024, 29}, AddOnCase{2, 330, 2}));
+                      AddOnCase{1, 1024, 29}, AddOnCase{2, 1024, 29}, AddOnCase{2, 330, 2}),
+    [](const auto& info) {
+        return "Setting" + std::to_string(info.param.subSetting) + "_addOn" +
+               std::to_string(info.param.addOn) + "_adds" + std::to_string(info.param.units);
+    });
 
 TEST(AddOnTable, ColumnMeansAreSixFiveAndNineHundredTwentyFiveOver512) {
     double sums[3] = {0, 0, 0};
