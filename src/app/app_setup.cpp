@@ -1,0 +1,75 @@
+#include "app_setup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include "engine/engine.h"
+#include "twips.h"
+
+#ifdef ZQ_HAVE_APP_QRC
+// Resources compiled into a static library are registered by hand.
+static void InitAppResources() {
+    Q_INIT_RESOURCE(app);
+}
+#else
+static void InitAppResources() {}
+#endif
+
+namespace zq::app {
+
+std::string ProgramVersionText() {
+    return zq::MakeVersionText(ZQ_VERSION_MAJOR, ZQ_VERSION_MINOR);
+}
+
+QString InstanceLockPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return QDir(dir).filePath(QStringLiteral("zqsim.lock"));
+}
+
+bool AcquireInstanceLock(QLockFile& lock) {
+    // A lock is never stale by age: the first instance may run for days. It
+    // is stale only when the process that wrote it is gone, which QLockFile
+    // checks by its process id.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) return true;
+    return lock.error() != QLockFile::LockFailedError;
+}
+
+void SetUpApplication() {
+    InitAppResources();
+
+    const QString japanese = QString::fromUtf8(kJapaneseFontFamily);
+    QFont::insertSubstitution(QString::fromUtf8(kLayoutFontFamily), japanese);
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), japanese);
+    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), japanese);
+    // The default font of every control, so that kana and kanji never come
+    // from whatever fallback font the system ranks first.
+    QFont font(japanese);
+    font.setPixelSize(PointsToPixels(9));
+    QApplication::setFont(font);
+
+    // Japanese texts on the standard dialog buttons, where Qt translates them.
+    static QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+QIcon ProgramIcon() {
+    const QString path = QStringLiteral(":/icon.png");
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QString ReadmePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("readme.txt"));
+}
+
+}  // namespace zq::app

@@ -1,0 +1,524 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+#include "about_window.h"
+#include "app_setup.h"
+#include "lamp_widget.h"
+#include "twips.h"
+
+namespace zq::app {
+
+namespace {
+
+constexpr Twips kClientArea{0, 0, 8220, 5760};
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Style of a label: alignment, and a font and colour of its own.
+struct LabelStyle {
+    Qt::Alignment align = Qt::AlignLeft;
+    double points = 0;  // 0: the window's default font
+    bool hasColor = false;
+    std::uint32_t color = 0;
+};
+constexpr LabelStyle kLeft{};
+constexpr LabelStyle kRight{Qt::AlignRight};
+constexpr LabelStyle kCentre{Qt::AlignHCenter};
+
+}  // namespace
+
+MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
+    : QMainWindow(parent), engine_(platform_) {
+    setObjectName("Form1");
+    engine_.VersionText = versionText;
+    // Fixed single border: minimise and close, no maximise, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+
+    exitApplication = [] { QCoreApplication::exit(0); };
+    platform_.refresh = [this] { Refresh(); };
+    platform_.soundOn = [this] { return engine_.form.sound.checked; };
+    platform_.dialogParent = this;
+
+    BuildWidgets();
+    BuildMenus();
+    SetTabOrder();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Form_Load: the screen's top-left corner, the default settings, the
+    // title.
+    if (const QScreen* s = screen()) move(s->geometry().topLeft());
+    engine_.Form_Load();
+    AfterHandler();
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (const Binding& b : bindings_)
+            if (b.widget == now) engine_.form.focus = b.control;
+    });
+}
+
+MainWindow::~MainWindow() {
+    // A run cannot outlive its window.
+    engine_.Abandon();
+    platform_.SetEnding();
+}
+
+QWidget* MainWindow::Bind(zq::Control& control, QWidget* widget, Kind kind) {
+    widget->setObjectName(ToQString(control.name));
+    bindings_.push_back({&control, widget, kind, {}});
+    return widget;
+}
+
+void MainWindow::BuildWidgets() {
+    zq::Form1& f = engine_.form;
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    client->setFixedSize(ToPixels(kClientArea).size());
+    setCentralWidget(client);
+
+    const auto place = [](QWidget* w, const Twips& t) { w->setGeometry(ToPixels(t)); };
+
+    const auto label = [&](QWidget* parent, zq::Label& model, const Twips& t,
+                           const LabelStyle& style) {
+        auto* w = new QLabel(ToQString(model.Caption()), parent);
+        place(w, t);
+        // Captions hang from the top of their box, as the layout draws them.
+        w->setAlignment(style.align | Qt::AlignTop);
+        if (style.points > 0) w->setFont(LayoutFont(style.points));
+        if (style.hasColor) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::WindowText, FromBgr(style.color));
+            w->setPalette(p);
+        }
+        Bind(model, w, Kind::Label);
+        return w;
+    };
+    // Read-only text boxes on the button-face background.
+    const auto display = [&](QWidget* parent, zq::TextBox& model, const Twips& t,
+                             Qt::Alignment align) {
+        auto* w = new QLineEdit(ToQString(model.Text()), parent);
+        place(w, t);
+        w->setReadOnly(true);
+        w->setAlignment(align | Qt::AlignVCenter);
+        // The narrow fields show every digit of a figure such as "439.839":
+        // the style's inner margin is given back to the text.
+        w->setTextMargins(-2, 0, -2, 0);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        w->setPalette(p);
+        // They stop no Tab; a click still focuses them, to copy a figure.
+        w->setFocusPolicy(Qt::ClickFocus);
+        Bind(model, w, Kind::Display);
+        return w;
+    };
+    const auto frame = [&](zq::Frame& model, const Twips& t) {
+        auto* w = new QGroupBox(ToQString(model.caption), client);
+        place(w, t);
+        Bind(model, w, Kind::Frame);
+        return w;
+    };
+    const auto check = [&](zq::CheckBox& model, const Twips& t) {
+        auto* w = new QCheckBox(ToQString(model.caption), client);
+        place(w, t);
+        w->setChecked(model.value == 1);
+        Bind(model, w, Kind::Check);
+        // The user's click is written into the model at once.
+        connect(w, &QCheckBox::clicked, this, [this, &model](bool on) {
+            model.value = on ? 1 : 0;
+            AfterHandler();
+        });
+        return w;
+    };
+    const auto combo = [&](zq::ComboBox& model, const Twips& t) {
+        auto* w = new QComboBox(client);
+        place(w, t);
+        w->setEditable(false);  // a drop-down list: no typing
+        for (std::string_view item : model.items) w->addItem(ToQString(item));
+        w->setCurrentIndex(-1);
+        w->setMaxVisibleItems(static_cast<int>(model.items.size()));
+        Bind(model, w, Kind::Combo);
+        connect(w, &QComboBox::activated, this,
+                [this, &model](int index) { ComboChosen(model, index); });
+        return w;
+    };
+    const auto button = [&](zq::Button& model, const Twips& t, void (MainWindow::*handler)()) {
+        auto* w = new QPushButton(ToQString(model.caption), client);
+        place(w, t);
+        w->setAutoDefault(false);
+        Bind(model, w, Kind::Button);
+        connect(w, &QPushButton::clicked, this, handler);
+        return w;
+    };
+    // The hidden storage: never shown, never focused.
+    const auto hidden = [&](zq::Control& model, QWidget* w, const Twips& t, Kind kind) {
+        place(w, t);
+        w->setFocusPolicy(Qt::NoFocus);
+        w->hide();
+        Bind(model, w, kind);
+    };
+
+    // Top strip: the lamp with the logo in front of it.
+    auto* lamp = new LampWidget(client);
+    place(lamp, {120, 120, 1095, 1095});
+    lamp->SetFillColor(f.Shape1.fillColor);
+    Bind(f.Shape1, lamp, Kind::Lamp);
+    const LabelStyle logo{Qt::AlignHCenter, 8.25};
+    label(client, f.Label16, {300, 480, 735, 135}, logo)->setAlignment(Qt::AlignCenter);
+    label(client, f.Label37, {300, 720, 735, 135}, logo)->setAlignment(Qt::AlignCenter);
+
+    QGroupBox* frame1 = frame(f.Frame1, {1440, 0, 3135, 855});
+    label(frame1, f.Label22, {360, 300, 1215, 405}, {Qt::AlignLeft, 18, true, 0x0080FF80});
+    label(frame1, f.Label11, {1680, 300, 1215, 405}, {Qt::AlignLeft, 18, true, 0x000000FF})
+        ->setVisible(f.Label11.visible);
+
+    check(f.Check1, {4680, 120, 1935, 255});
+    check(f.Check2, {4680, 360, 1935, 255});
+    check(f.Check3, {4680, 600, 1935, 255});
+
+    // The history box and its length.
+    label(client, f.Label9, {6720, 15, 1455, 255}, kCentre);
+    combo(f.Combo3, {6840, 240, 1215, 300});
+    {
+        auto* w = new QPlainTextEdit(client);
+        place(w, {6840, 600, 1240, 5055});
+        w->setReadOnly(true);
+        w->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        w->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        w->setFont(LayoutFont(8.25));
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        w->setPalette(p);
+        Bind(f.Text14, w, Kind::History);
+    }
+
+    // Setting row.
+    label(client, f.Label34, {1680, 1080, 1215, 255}, kRight)
+        ->setToolTip(QStringLiteral("平均回数"));
+    combo(f.Combo1, {3000, 1020, 855, 300});
+    label(client, f.Label35, {4080, 1080, 1215, 255}, kRight)
+        ->setToolTip(QStringLiteral("平均回数"));
+    combo(f.Combo2, {5400, 1020, 855, 300});
+
+    // Counters.
+    QGroupBox* frame6 = frame(f.Frame6, {240, 1440, 6375, 855});
+    label(frame6, f.Label10, {600, 240, 735, 255}, kRight);
+    label(frame6, f.Label2, {1560, 240, 495, 255}, kRight);
+    label(frame6, f.Label46, {2160, 240, 255, 255}, kLeft);
+    label(frame6, f.Label21, {2640, 240, 735, 255}, kRight);
+    label(frame6, f.Label30, {3360, 240, 495, 255}, kRight);
+    label(frame6, f.Label28, {3960, 240, 1095, 255}, kRight);
+    label(frame6, f.Label31, {5040, 240, 495, 255}, kRight);
+    label(frame6, f.Label29, {5640, 240, 255, 255}, kLeft);
+    label(frame6, f.Label33, {120, 525, 1215, 255}, kRight);
+    label(frame6, f.Label32, {1560, 525, 495, 255}, kRight);
+    label(frame6, f.Label43, {2160, 525, 255, 255}, kLeft);
+    label(frame6, f.Label44, {3960, 525, 1095, 255}, kRight);
+    label(frame6, f.Label42, {5040, 525, 495, 255}, kRight);
+    label(frame6, f.Label45, {5640, 525, 255, 255}, kLeft);
+
+    // Streak.
+    QGroupBox* frame5 = frame(f.Frame5, {240, 2400, 1335, 2535});
+    label(frame5, f.Label17, {240, 360, 975, 255}, kLeft);
+    label(frame5, f.Label39, {240, 720, 855, 375}, {Qt::AlignHCenter, 21.75})
+        ->setAlignment(Qt::AlignCenter);
+    label(frame5, f.Label38, {480, 1200, 495, 375}, {Qt::AlignLeft, 18});
+    label(frame5, f.Label40, {120, 1920, 1095, 255}, kLeft);
+    label(frame5, f.Label41, {120, 2160, 1095, 255}, kCentre);
+
+    // Setting data: one row per role.
+    QGroupBox* frame3 = frame(f.Frame3, {1920, 2400, 3375, 2535});
+    label(frame3, f.Label1, {2520, 240, 735, 255}, {Qt::AlignLeft, 8.25});
+    label(frame3, f.Label15, {2280, 480, 975, 255}, {Qt::AlignLeft, 8.25});
+    label(frame3, f.Label12, {240, 405, 855, 255}, kRight);
+    display(frame3, f.Text7, {1200, 360, 735, 270}, Qt::AlignRight);
+    label(frame3, f.Label5, {240, 765, 855, 255}, kRight);
+    display(frame3, f.Text4, {1200, 720, 735, 270}, Qt::AlignRight);
+    label(frame3, f.Label3, {2160, 765, 375, 255}, kLeft);
+    display(frame3, f.Text1, {2640, 720, 615, 270}, Qt::AlignRight);
+    label(frame3, f.Label4, {240, 1125, 855, 255}, kRight);
+    display(frame3, f.Text2, {1200, 1080, 735, 270}, Qt::AlignRight);
+    label(frame3, f.Label6, {2160, 1125, 375, 255}, kLeft);
+    display(frame3, f.Text3, {2640, 1080, 615, 270}, Qt::AlignRight);
+    label(frame3, f.Label7, {120, 1485, 975, 255}, kRight);
+    display(frame3, f.Text5, {1200, 1440, 735, 270}, Qt::AlignRight);
+    label(frame3, f.Label8, {2160, 1485, 375, 255}, kLeft);
+    display(frame3, f.Text6, {2640, 1440, 615, 270}, Qt::AlignRight);
+    label(frame3, f.Label14, {120, 1845, 975, 255}, kRight);
+    display(frame3, f.Text13, {1200, 1800, 735, 270}, Qt::AlignRight);
+    label(frame3, f.Label18, {2160, 1845, 375, 255}, kLeft);
+    display(frame3, f.Text19, {2640, 1800, 615, 270}, Qt::AlignRight);
+    label(frame3, f.Label20, {120, 2205, 975, 255}, kRight);
+    display(frame3, f.Text20, {1200, 2160, 735, 270}, Qt::AlignHCenter);
+
+    // Per-run counts, level with their rows in the setting data.
+    QGroupBox* frame4 = frame(f.Frame4, {5520, 2400, 1095, 2535});
+    label(frame4, f.Label23, {360, 400, 495, 255}, kRight);
+    label(frame4, f.Label24, {360, 760, 495, 255}, kRight);
+    label(frame4, f.Label25, {360, 1120, 495, 255}, kRight);
+    label(frame4, f.Label26, {360, 1480, 495, 255}, kRight);
+    label(frame4, f.Label27, {360, 1850, 495, 255}, kRight);
+
+    button(f.Command1, {720, 5160, 1215, 375}, &MainWindow::Command1_Click);
+    button(f.Command2, {2880, 5160, 1215, 375}, &MainWindow::Command2_Click);
+    button(f.Command4, {5040, 5160, 1215, 375}, &MainWindow::Command4_Click);
+
+    // The hidden storage, inside the history box's rectangle.
+    const struct {
+        zq::TextField& model;
+        Twips place;
+        bool isLabel;
+    } storage[] = {
+        {f.Label13, {6960, 3360, 495, 255}, true}, {f.Label36, {7560, 3360, 495, 255}, true},
+        {f.Text10, {6960, 3600, 495, 270}, false}, {f.Text8, {6960, 3960, 495, 270}, false},
+        {f.Text11, {6960, 4320, 495, 270}, false}, {f.Text12, {6960, 4680, 495, 270}, false},
+        {f.Text9, {6960, 5040, 495, 270}, false},  {f.Text16, {7560, 3960, 495, 270}, false},
+        {f.Text17, {7560, 4320, 495, 270}, false}, {f.Text18, {7560, 4680, 495, 270}, false},
+        {f.Text15, {7560, 5040, 495, 270}, false},
+    };
+    for (const auto& s : storage) {
+        if (s.isLabel) {
+            hidden(s.model, new QLabel(ToQString(s.model.Text()), client), s.place, Kind::Label);
+        } else {
+            auto* w = new QLineEdit(ToQString(s.model.Text()), client);
+            w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            w->setReadOnly(true);
+            hidden(s.model, w, s.place, Kind::Display);
+        }
+    }
+
+    // The logo stands in front of the lamp.
+    ControlWidget("Label16")->raise();
+    ControlWidget("Label37")->raise();
+}
+
+void MainWindow::BuildMenus() {
+    zq::Form1& f = engine_.form;
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("menuBar");
+    const auto menu = [&](zq::MenuItem& model) {
+        QMenu* m = bar->addMenu(ToQString(model.caption));
+        m->setObjectName(ToQString(model.name));
+        m->menuAction()->setObjectName(ToQString(model.name));
+        return m;
+    };
+    const auto item = [&](QMenu* m, zq::MenuItem& model, void (MainWindow::*handler)()) {
+        QAction* a = m->addAction(ToQString(model.caption));
+        a->setObjectName(ToQString(model.name));
+        connect(a, &QAction::triggered, this, handler);
+        actions_.emplace_back(&model, a);
+        return a;
+    };
+    QMenu* file = menu(f.file);
+    item(file, f.end, &MainWindow::end_Click);
+    QMenu* config = menu(f.config);
+    QAction* sound = item(config, f.sound, &MainWindow::sound_Click);
+    sound->setCheckable(true);
+    sound->setChecked(f.sound.checked);
+    helpMenu_ = menu(f.help);
+    item(helpMenu_, f.readme, &MainWindow::readme_Click);
+    helpMenu_->addSeparator()->setObjectName(ToQString(f.Line.name));
+    item(helpMenu_, f.version, &MainWindow::version_Click);
+}
+
+QMenu* MainWindow::InsertMenu(const QString& title) {
+    auto* m = new QMenu(title, menuBar());
+    menuBar()->insertMenu(helpMenu_->menuAction(), m);
+    return m;
+}
+
+void MainWindow::SetTabOrder() {
+    // Start, Stop, End, the two pause check boxes, the two setting lists,
+    // the setting data's displays, then "転落するまで続行", the history box
+    // and its length.
+    const char* order[] = {"Command1", "Command2", "Command4", "Check1", "Check2",
+                           "Combo1",   "Combo2",   "Text7",    "Text4",  "Text1",
+                           "Text2",    "Text3",    "Text5",    "Text6",  "Text13",
+                           "Text19",   "Text20",   "Check3",   "Text14", "Combo3"};
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* w = ControlWidget(name);
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QWidget* MainWindow::ControlWidget(std::string_view name) const {
+    for (const Binding& b : bindings_)
+        if (b.control->name == name) return b.widget;
+    return nullptr;
+}
+
+QAction* MainWindow::MenuAction(std::string_view name) const {
+    for (const auto& [model, action] : actions_)
+        if (model->name == name) return action;
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ refresh
+
+void MainWindow::Refresh() {
+    for (Binding& b : bindings_) RefreshBinding(b);
+    for (auto& [model, action] : actions_) {
+        if (action->isCheckable() && action->isChecked() != model->checked)
+            action->setChecked(model->checked);
+    }
+    const QString title = QString::fromStdString(engine_.form.caption);
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void MainWindow::RefreshBinding(Binding& b) {
+    const zq::Control& c = *b.control;
+    QWidget* w = b.widget;
+    if (w->isHidden() == c.visible) w->setVisible(c.visible);
+    if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
+
+    const auto setTextIfChanged = [&b](std::string text, auto&& apply) {
+        if (text == b.shown) return;
+        b.shown = std::move(text);
+        apply(QString::fromStdString(b.shown));
+    };
+    switch (b.kind) {
+        case Kind::Label:
+            setTextIfChanged(static_cast<const zq::TextField&>(c).Text(),
+                             [w](const QString& s) { static_cast<QLabel*>(w)->setText(s); });
+            break;
+        case Kind::Display:
+            setTextIfChanged(static_cast<const zq::TextField&>(c).Text(), [w](const QString& s) {
+                auto* e = static_cast<QLineEdit*>(w);
+                e->setText(s);
+                e->setCursorPosition(0);
+            });
+            break;
+        case Kind::History: {
+            const auto& history = static_cast<const zq::HistoryBox&>(c);
+            setTextIfChanged(history.Text(), [w](QString s) {
+                s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                static_cast<QPlainTextEdit*>(w)->setPlainText(s);
+            });
+            break;
+        }
+        case Kind::Check: {
+            auto* box = static_cast<QCheckBox*>(w);
+            const bool on = static_cast<const zq::CheckBox&>(c).value == 1;
+            if (box->isChecked() != on) box->setChecked(on);
+            break;
+        }
+        case Kind::Combo: {
+            auto* box = static_cast<QComboBox*>(w);
+            const int index = static_cast<const zq::ComboBox&>(c).Index();
+            if (box->currentIndex() != index) {
+                const QSignalBlocker quiet(box);
+                box->setCurrentIndex(index);
+            }
+            break;
+        }
+        case Kind::Lamp:
+            static_cast<LampWidget*>(w)->SetFillColor(static_cast<const zq::Shape&>(c).fillColor);
+            break;
+        case Kind::Button:
+        case Kind::Frame:
+            break;
+    }
+}
+
+void MainWindow::AfterHandler() {
+    if (ending_) return;
+    Refresh();
+    for (const Binding& b : bindings_) {
+        if (b.control == engine_.form.focus) {
+            if (b.widget->isEnabled() && !b.widget->hasFocus()) b.widget->setFocus();
+            break;
+        }
+    }
+}
+
+// ----------------------------------------------------------------- handlers
+
+void MainWindow::Command1_Click() {
+    engine_.Command1_Click();
+    AfterHandler();
+}
+
+void MainWindow::Command2_Click() {
+    engine_.Command2_Click();
+    AfterHandler();
+}
+
+void MainWindow::ComboChosen(zq::ComboBox& combo, int index) {
+    // Refused while a run is ending: the list goes back to the model's item.
+    combo.SetIndex(index);
+    AfterHandler();
+}
+
+void MainWindow::Command4_Click() {
+    EndProgram();
+}
+
+void MainWindow::end_Click() {
+    Command4_Click();
+}
+
+void MainWindow::sound_Click() {
+    engine_.sound_Click();
+    AfterHandler();
+}
+
+void MainWindow::readme_Click() {
+    // Whatever fails here fails silently: the user sees only what the
+    // desktop itself shows. The call does not wait for the opened program.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ReadmePath()));
+    AfterHandler();
+}
+
+void MainWindow::version_Click() {
+    // Modal: a run that is going waits here until OK.
+    AboutWindow about(this, engine_.VersionText);
+    about.exec();
+    AfterHandler();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The close box ends the program as End does, also mid-run: a run must
+    // not keep spinning in a hidden window.
+    event->accept();
+    EndProgram();
+}
+
+void MainWindow::EndProgram() {
+    if (ending_) return;
+    ending_ = true;
+    // The run stops at the top of its next spin, without its end steps.
+    engine_.Abandon();
+    platform_.SetEnding();
+    // A pause message or the about window that is open closes with the
+    // program; nothing is asked and nothing is saved.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isModal()) w->close();
+    hide();
+    if (exitApplication) exitApplication();
+}
+
+}  // namespace zq::app

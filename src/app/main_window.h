@@ -1,0 +1,92 @@
+#pragma once
+// Form1, the main window. The engine's model of the window (zq::Form1) holds
+// the truth; this window shows it. The widgets are refreshed from the model
+// after every handler and whenever a run yields to the event loop, never
+// once per spin, so a run goes at close to engine speed.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "qt_platform.h"
+
+class QAction;
+class QMenu;
+
+namespace zq::app {
+
+class LampWidget;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Builds the window with every control, then runs its load step: the
+    // window goes to the screen's top-left corner, setting 1 is chosen in
+    // both setting lists, "50回" in the history length, and the title shows
+    // the version.
+    explicit MainWindow(const std::string& versionText, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    zq::Engine& engine() { return engine_; }
+    QtPlatform& platform() { return platform_; }
+
+    // The widget of a control of the model, by its control name (nullptr for
+    // a name the window does not have).
+    QWidget* ControlWidget(std::string_view name) const;
+    // A menu item by its control name: "end", "sound", "readme", "version".
+    QAction* MenuAction(std::string_view name) const;
+    // Adds a top-level menu before the Help menu and returns it.
+    QMenu* InsertMenu(const QString& title);
+
+    // Mirrors the model into the widgets.
+    void Refresh();
+
+    // Ends the application's event loops; the program then returns from
+    // main. Replaceable so that a test can watch the program end.
+    std::function<void()> exitApplication;
+
+  public slots:
+    void Command1_Click();  // Start: the whole run
+    void Command2_Click();  // Stop
+    void Command4_Click();  // End
+    void end_Click();
+    void sound_Click();
+    void readme_Click();
+    void version_Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    enum class Kind { Label, Display, History, Check, Combo, Button, Frame, Lamp };
+    struct Binding {
+        zq::Control* control;
+        QWidget* widget;
+        Kind kind;
+        std::string shown;  // the text last written into the widget
+    };
+
+    void BuildWidgets();
+    void BuildMenus();
+    void SetTabOrder();
+    QWidget* Bind(zq::Control& control, QWidget* widget, Kind kind);
+    void RefreshBinding(Binding& b);
+    // After a handler: refresh, and give the focus to the control the model
+    // names.
+    void AfterHandler();
+    void ComboChosen(zq::ComboBox& combo, int index);
+    void EndProgram();
+
+    QtPlatform platform_;
+    zq::Engine engine_;
+    std::vector<Binding> bindings_;
+    std::vector<std::pair<zq::MenuItem*, QAction*>> actions_;
+    QMenu* helpMenu_ = nullptr;
+    bool ending_ = false;
+};
+
+}  // namespace zq::app
