@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTranslator>
 
 #include "engine/engine.h"
@@ -35,10 +36,22 @@ QString InstanceLockPath() {
 bool AcquireInstanceLock(QLockFile& lock) {
     // A lock is never stale by age: the first instance may run for days. It
     // is stale only when the process that wrote it is gone, which QLockFile
-    // checks by its process id.
+    // checks by the process id written in it.
     lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) return true;
-    return lock.error() != QLockFile::LockFailedError;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (lock.tryLock(0)) return true;
+        if (lock.error() != QLockFile::LockFailedError) return true;
+        qint64 pid = 0;
+        QString host, app;
+        if (lock.getLockInfo(&pid, &host, &app)) return false;  // a live instance holds it
+        // No process id to check: an instance died between making the file
+        // and writing into it, or is writing into it right now. A live
+        // writer is done within microseconds.
+        QThread::msleep(100);
+        if (lock.getLockInfo(&pid, &host, &app)) return false;
+        lock.removeStaleLockFile();
+    }
+    return false;
 }
 
 void SetUpApplication() {

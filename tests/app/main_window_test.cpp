@@ -1,0 +1,534 @@
+// The main window with real widgets: its start-up state, layout, tab order,
+// the input lock during a run, Stop, the pause boxes, the about window, End
+// and the menus. Runs are scripted: the test chooses every draw.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/about_window.h"
+#include "app/app_setup.h"
+#include "app/lamp_widget.h"
+#include "app/main_window.h"
+#include "app/twips.h"
+
+using zq::app::MainWindow;
+
+namespace {
+
+// Draws for setting 1 of both boards: the uniform value that gives a spin
+// value r is (r - 1) / 65536, a lottery draw d (d - 1) / 256 and an add-on a
+// (a - 1) / 1024.
+float Spin(int r) {
+    return static_cast<float>(r - 1) / 65536.0f;
+}
+float Lottery(int d) {
+    return static_cast<float>(d - 1) / 256.0f;
+}
+float AddOn(int a) {
+    return static_cast<float>(a - 1) / 1024.0f;
+}
+constexpr int kReplaySpin = 230;
+constexpr int kMissSpin = 10234;
+constexpr int kFifteenSpin = 10553;
+
+const char* const kLockedInputs[] = {"Command1", "Combo1", "Combo2", "Combo3",
+                                     "Check1",   "Check2", "Check3"};
+const char* const kHiddenStorage[] = {"Label13", "Label36", "Text10", "Text8",  "Text11", "Text12",
+                                      "Text9",   "Text16",  "Text17", "Text18", "Text15"};
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<MainWindow> window_;
+    std::deque<float> draws_;  // then 15-coin spins for ever: a run goes on until stopped
+    std::vector<std::pair<int, bool>> cues_;
+    int exits_ = 0;
+
+    template <class T = QWidget>
+    T* W(const char* name) {
+        auto* w = qobject_cast<T*>(window_->ControlWidget(name));
+        if (!w) qFatal("no widget %s of that kind", name);
+        return w;
+    }
+    QString Text(const char* name) {
+        QWidget* w = window_->ControlWidget(name);
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+        qFatal("no text in %s", name);
+    }
+    zq::Engine& Engine() { return window_->engine(); }
+
+    // Runs fn at the first turn of the event loop inside the run that the
+    // caller starts next.
+    void DuringRun(std::function<void()> fn) {
+        QTimer::singleShot(0, this, [this, fn] {
+            if (!Engine().Running()) QFAIL("expected to be inside a run");
+            fn();
+        });
+    }
+    // Runs fn with the modal window once one is open.
+    void WhenModal(std::function<void(QWidget*)> fn) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [timer, fn] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            fn(modal);
+        });
+        timer->start(2);
+    }
+    static void ClickOk(QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        box->button(QMessageBox::Ok)->click();
+    }
+    void Start() { QTest::mouseClick(W<QPushButton>("Command1"), Qt::LeftButton); }
+    QList<QWidget*> VisibleModals() {
+        QList<QWidget*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal()) open << w;
+        return open;
+    }
+
+  private slots:
+    void initTestCase() { zq::app::SetUpApplication(); }
+
+    void init() {
+        draws_.clear();
+        cues_.clear();
+        exits_ = 0;
+        window_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText());
+        window_->platform().uniformOverride = [this] {
+            if (draws_.empty()) return Spin(kFifteenSpin);
+            const float u = draws_.front();
+            draws_.pop_front();
+            return u;
+        };
+        window_->platform().soundCue = [this](int r, bool on) { cues_.emplace_back(r, on); };
+        window_->exitApplication = [this] { ++exits_; };
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        for (QWidget* w : VisibleModals()) w->close();
+        window_.reset();
+    }
+
+    // ------------------------------------------------------------- start-up
+
+    void startUpShowsTheDefaultsAndFocusesStart() {
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Zelvona Quindo Simulator Ver1.4"));
+        QCOMPARE(window_->pos(), window_->screen()->geometry().topLeft());
+        QCOMPARE(Text("Combo1"), QStringLiteral("設定１"));
+        QCOMPARE(Text("Combo2"), QStringLiteral("設定１"));
+        QCOMPARE(Text("Combo3"), QStringLiteral("50回"));
+        QVERIFY(W<QCheckBox>("Check3")->isChecked());
+        QVERIFY(!W<QCheckBox>("Check1")->isChecked());
+        QVERIFY(!W<QCheckBox>("Check2")->isChecked());
+        QVERIFY(W("Label22")->isVisible());
+        QVERIFY(!W("Label11")->isVisible());
+        QCOMPARE(static_cast<zq::app::LampWidget*>(W("Shape1"))->FillColor(), 0x004080u);
+        QVERIFY(window_->MenuAction("sound")->isChecked());
+        for (const char* counter : {"Label2", "Label30", "Label31", "Label39", "Label42", "Label23",
+                                    "Label24", "Label25", "Label26", "Label27"})
+            QCOMPARE(Text(counter), QStringLiteral("0"));
+        QCOMPARE(Text("Label32"), QStringLiteral("0.00"));
+        QCOMPARE(Text("Label41"), QStringLiteral("0.00連"));
+        QCOMPARE(Text("Label17"), QStringLiteral("上乗せなし"));
+        // Setting 1's odds, as 1-in-x figures.
+        QCOMPARE(Text("Text7"), QStringLiteral("439.839"));
+        QCOMPARE(Text("Text19"), QStringLiteral("4.655"));
+        QCOMPARE(Text("Text20"), QStringLiteral("その他"));
+        QCOMPARE(window_->focusWidget(), W("Command1"));
+    }
+
+    void windowHasAFixedSizeAndNoMaximiseButton() {
+        const Qt::WindowFlags flags = window_->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());
+        QCOMPARE(window_->centralWidget()->size(), QSize(548, 384));
+    }
+
+    void controlsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("twips");
+        const auto row = [](const char* name, int l, int t, int w, int h) {
+            QTest::newRow(name) << QString(name) << QRect(l, t, w, h);
+        };
+        row("Shape1", 120, 120, 1095, 1095);
+        row("Label16", 300, 480, 735, 135);
+        row("Frame1", 1440, 0, 3135, 855);
+        row("Label11", 1680, 300, 1215, 405);
+        row("Check2", 4680, 360, 1935, 255);
+        row("Combo3", 6840, 240, 1215, 300);
+        row("Text14", 6840, 600, 1240, 5055);
+        row("Combo2", 5400, 1020, 855, 300);
+        row("Frame6", 240, 1440, 6375, 855);
+        row("Label33", 120, 525, 1215, 255);
+        row("Label39", 240, 720, 855, 375);
+        row("Frame3", 1920, 2400, 3375, 2535);
+        row("Text19", 2640, 1800, 615, 270);
+        row("Label20", 120, 2205, 975, 255);
+        row("Label27", 360, 1850, 495, 255);
+        row("Command4", 5040, 5160, 1215, 375);
+        row("Text15", 7560, 5040, 495, 270);
+    }
+    void controlsStandAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        QWidget* w = window_->ControlWidget(name.toStdString());
+        QVERIFY(w);
+        using zq::app::ToPixels;
+        QCOMPARE(w->geometry(), QRect(ToPixels(twips.x()), ToPixels(twips.y()),
+                                      ToPixels(twips.width()), ToPixels(twips.height())));
+    }
+
+    void captionsUseTheJapaneseFontAtTheirSizes() {
+        // The layout's font name resolves to the installed Japanese font.
+        const QString japanese = QString::fromUtf8(zq::app::kJapaneseFontFamily);
+        QCOMPARE(QFontInfo(W("Label22")->font()).family(), japanese);
+        QCOMPARE(QFontInfo(W("Label10")->font()).family(), japanese);
+        QCOMPARE(W("Label22")->font().pixelSize(), 24);
+        QCOMPARE(W("Label39")->font().pixelSize(), 29);
+        QCOMPARE(W("Label16")->font().pixelSize(), 11);
+        QCOMPARE(W("Label22")->palette().color(QPalette::WindowText), QColor(128, 255, 128));
+        QCOMPARE(W("Label11")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        // The logo stands in front of the lamp.
+        QWidget* client = window_->centralWidget();
+        QCOMPARE(client->childAt(W("Label16")->geometry().center()), W("Label16"));
+        QVERIFY(W<QLabel>("Label32")->alignment() & Qt::AlignRight);
+        QVERIFY(W<QLabel>("Label9")->alignment() & Qt::AlignHCenter);
+    }
+
+    void menusCarryTheirCaptionsAndAccessKeys() {
+        QStringList menus;
+        for (QAction* a : window_->menuBar()->actions()) menus << a->text();
+        QCOMPARE(menus, QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ﾍﾙﾌﾟ(&H)"}));
+        QCOMPARE(window_->MenuAction("end")->text(), QStringLiteral("終了(&X)"));
+        QCOMPARE(window_->MenuAction("sound")->text(), QStringLiteral("Sound(&S)"));
+        QCOMPARE(window_->MenuAction("readme")->text(), QStringLiteral("ReadMeを開く(&R)"));
+        QCOMPARE(window_->MenuAction("version")->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
+        for (const char* item : {"end", "sound", "readme", "version"})
+            QVERIFY(window_->MenuAction(item)->shortcut().isEmpty());
+    }
+
+    // ---------------------------------------------------- keyboard and focus
+
+    void tabGoesThroughTheInputsInOrderAndNeverReachesHiddenFields() {
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        W("Command1")->setFocus();
+        QStringList seen;
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen, QStringList({"Command2", "Command4", "Check1", "Check2", "Combo1", "Combo2",
+                                    "Check3", "Text14", "Combo3", "Command1"}));
+    }
+
+    void hiddenStorageIsNeverShownNorFocusable() {
+        // A run ended by Stop: the stored fields stay hidden throughout.
+        DuringRun([&] { W<QPushButton>("Command2")->click(); });
+        Start();
+        for (const char* name : kHiddenStorage) {
+            QWidget* w = window_->ControlWidget(name);
+            QVERIFY2(w, name);
+            QVERIFY2(w->isHidden(), name);
+            QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    void readOnlyBoxesTakeNoTypingAndListsTakeNoText() {
+        for (const char* name : {"Text7", "Text19", "Text14"}) {
+            const QString before = Text(name);
+            QWidget* w = W(name);
+            w->setFocus();
+            QTest::keyClicks(w, "123abc");
+            QTest::keyClick(w, Qt::Key_Backspace);
+            QTest::keyClick(w, Qt::Key_Delete);
+            QCOMPARE(Text(name), before);
+        }
+        for (const char* name : {"Combo1", "Combo2", "Combo3"}) {
+            QVERIFY(!W<QComboBox>(name)->isEditable());
+            QCOMPARE(W<QComboBox>(name)->lineEdit(), nullptr);
+        }
+    }
+
+    // ------------------------------------------------------------------- runs
+
+    void aRunLocksExactlyTheSevenInputsAndStopUnlocksThemAtOnce() {
+        bool checked = false;
+        DuringRun([&] {
+            for (QWidget* w : window_->centralWidget()->findChildren<QWidget*>()) {
+                if (!window_->engine().form.Find(w->objectName().toStdString())) continue;
+                const bool locked = std::find_if(std::begin(kLockedInputs), std::end(kLockedInputs),
+                                                 [&](const char* n) {
+                                                     return w->objectName() == n;
+                                                 }) != std::end(kLockedInputs);
+                QVERIFY2(w->isEnabled() != locked, qPrintable(w->objectName()));
+            }
+            for (const char* item : {"end", "sound", "readme", "version"})
+                QVERIFY(window_->MenuAction(item)->isEnabled());
+            QTest::mouseClick(W<QPushButton>("Command2"), Qt::LeftButton);
+            // Unlocked before the run has seen the stop request.
+            QVERIFY(Engine().Running());
+            for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
+            checked = true;
+        });
+        Start();
+        QVERIFY(checked);
+        QVERIFY(!Engine().Running());
+        for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
+        QCOMPARE(window_->focusWidget(), W("Command1"));
+    }
+
+    void stopEndsTheRunAtTheNextSpinAndTheWindowShowsItsFigures() {
+        QString spinsAtStop;
+        DuringRun([&] {
+            QVERIFY(Engine().spinCount > 0);
+            W<QPushButton>("Command2")->click();
+            // A spin yields before it draws: the spin in progress is still
+            // completed and counted, then the run ends.
+            spinsAtStop = QString::number(Engine().spinCount + 1);
+        });
+        Start();
+        QCOMPARE(Text("Label2"), spinsAtStop);
+        QCOMPARE(Text("Label30"), QStringLiteral("1"));
+        QCOMPARE(Text("Label32"), spinsAtStop + ".00");
+        QVERIFY(Text("Text14").startsWith(spinsAtStop + ":15枚\n"));
+        QCOMPARE(Text("Text14").count('\n'), 49);  // "50回": 50 lines
+        QVERIFY(cues_.empty());
+    }
+
+    void aSettingChosenWhileTheRunIsEndingIsRefusedAndTheListSnapsBack() {
+        DuringRun([&] {
+            W<QPushButton>("Command2")->click();  // unlocks; the run is still ending
+            auto* combo = W<QComboBox>("Combo1");
+            combo->setCurrentIndex(5);
+            emit combo->activated(5);
+            QCOMPARE(combo->currentIndex(), 0);
+            QCOMPARE(Engine().form.Text10.Text(), std::string("149"));
+        });
+        Start();
+        QCOMPARE(Text("Label30"), QStringLiteral("1"));
+    }
+
+    void pauseBoxesHoldTheRunUntilAnswered() {
+        QTest::mouseClick(W<QCheckBox>("Check1"), Qt::LeftButton);
+        QTest::mouseClick(W<QCheckBox>("Check2"), Qt::LeftButton);
+        QCOMPARE(Engine().form.Check1.value, 1);
+        QCOMPARE(Engine().form.Check2.value, 1);
+        // A miss whose Zelv lottery is won (add-on 300: 3 units), then a
+        // replay whose fall lottery is won.
+        draws_ = {Spin(kMissSpin), Lottery(1), AddOn(300), Spin(kReplaySpin), Lottery(1)};
+        QStringList texts;
+        std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("DODURUD"));
+            QCOMPARE(box->icon(), QMessageBox::Information);
+            QCOMPARE(box->buttons().size(), 1);
+            QVERIFY(box->button(QMessageBox::Ok));
+            texts << box->text();
+            // The window shows the spin that led to the pause.
+            QCOMPARE(Text("Label2"), QString::number(texts.size()));
+            QVERIFY(!W("Command1")->isEnabled());
+            ClickOk(box);
+            if (texts.size() < 2) WhenModal(answer);
+        };
+        WhenModal(answer);
+        Start();
+        QCOMPARE(texts, QStringList({"ゼル抽選です", "リプレイの転落抽選です"}));
+        QCOMPARE(Text("Label31"), QStringLiteral("1"));
+        QCOMPARE(Text("Label39"), QStringLiteral("3"));
+        QCOMPARE(Text("Label41"), QStringLiteral("3.00連"));
+        QCOMPARE(Text("Label17"), QStringLiteral("上乗せなし"));
+        QCOMPARE(static_cast<zq::app::LampWidget*>(W("Shape1"))->FillColor(), 0x00FFFFu);
+        QVERIFY(W("Label11")->isVisible());
+        QVERIFY(!W("Label22")->isVisible());
+        QCOMPARE(Text("Label32"), QStringLiteral("2.00"));
+        QCOMPARE(Text("Text14"), QStringLiteral("2:リプ\n1:ハズレ"));
+        QCOMPARE(cues_, (std::vector<std::pair<int, bool>>{{101, true}}));
+    }
+
+    void theSoundCueFollowsTheSoundMenuItem() {
+        window_->MenuAction("sound")->trigger();
+        QVERIFY(!window_->MenuAction("sound")->isChecked());
+        QVERIFY(!Engine().form.sound.checked);
+        W<QCheckBox>("Check3")->click();  // the win ends the run
+        draws_ = {Spin(kMissSpin), Lottery(1), AddOn(1)};
+        Start();
+        QCOMPARE(cues_, (std::vector<std::pair<int, bool>>{{101, false}}));
+        window_->MenuAction("sound")->trigger();
+        QVERIFY(window_->MenuAction("sound")->isChecked());
+        QVERIFY(Engine().form.sound.checked);
+    }
+
+    void anErrorDuringARunShowsOneBoxAndUnlocksTheInputs() {
+        Engine().form.Label13.SetCaption("x");  // the spin range is no number
+        int boxes = 0;
+        QString text;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            ++boxes;
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            text = box->text();
+            for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
+            ClickOk(box);
+        });
+        Start();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(text.contains("Label13"), qPrintable(text));
+        QVERIFY(!Engine().Running());
+        for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
+        QVERIFY(VisibleModals().isEmpty());
+    }
+
+    // -------------------------------------------------------- about window
+
+    void theAboutWindowHoldsARunUntilOk() {
+        bool shown = false;
+        DuringRun([&] {
+            WhenModal([&](QWidget* modal) {
+                QCOMPARE(modal->objectName(), QStringLiteral("Form2"));
+                QCOMPARE(modal->windowTitle(),
+                         QStringLiteral("Zelvona Quindo Simulator のﾊﾞｰｼﾞｮﾝ情報"));
+                QCOMPARE(modal->findChild<QLabel*>("Label1")->text(),
+                         QStringLiteral("Zelvona Quindo Simulator Ver1.4"));
+                QCOMPARE(modal->size(), QSize(308, 61));
+                QCOMPARE(modal->pos(),
+                         zq::app::AboutWindow::PlaceFor(window_->frameGeometry().size(),
+                                                        modal->frameGeometry().size(),
+                                                        window_->screen()->geometry().topLeft()));
+                auto* ok = modal->findChild<QPushButton*>("Command1");
+                QCOMPARE(ok->text(), QStringLiteral("&OK"));
+                QCOMPARE(QApplication::focusWidget(), ok);
+                const double spins = Engine().spinCount;
+                QTest::qWait(30);
+                QCOMPARE(Engine().spinCount, spins);  // held
+                shown = true;
+                ok->click();
+                // The run goes on after OK; stop it a little later.
+                QTimer::singleShot(20, this, [&] {
+                    QVERIFY(Engine().spinCount > spins);
+                    W<QPushButton>("Command2")->click();
+                });
+            });
+            window_->MenuAction("version")->trigger();
+        });
+        Start();
+        QVERIFY(shown);
+        QVERIFY(!Engine().Running());
+    }
+
+    void theAboutWindowIsPlacedAboveTheMainWindowsCentre() {
+        // 8220 x 6540 twips outside, about window 4620 x 1365: left 1800,
+        // top 3270 - 682.5 - 1000 = 1587.5 twips.
+        QCOMPARE(zq::app::AboutWindow::PlaceFor(QSize(548, 436), QSize(308, 91), QPoint(0, 0)),
+                 QPoint(120, 106));
+        // The screen's origin is added, the main window's own place is not.
+        QCOMPARE(zq::app::AboutWindow::PlaceFor(QSize(548, 436), QSize(308, 91), QPoint(1920, 0)),
+                 QPoint(2040, 106));
+    }
+
+    // ------------------------------------------------------------------- End
+
+    void endingTheProgramMidRun_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("End button") << "End";
+        QTest::newRow("終了 menu item") << "menu";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("End while a pause box is open") << "pause";
+        QTest::newRow("End while the about window is open") << "about";
+    }
+    void endingTheProgramMidRun() {
+        QFETCH(QString, how);
+        const auto end = [&] {
+            if (how == "menu")
+                window_->MenuAction("end")->trigger();
+            else if (how == "close")
+                window_->close();
+            else
+                W<QPushButton>("Command4")->click();
+        };
+        if (how == "pause") {
+            W<QCheckBox>("Check2")->click();
+            draws_ = {Spin(kFifteenSpin), Spin(kMissSpin)};
+            WhenModal([&](QWidget*) { end(); });
+        } else if (how == "about") {
+            DuringRun([&] {
+                WhenModal([&](QWidget*) { end(); });
+                window_->MenuAction("version")->trigger();
+            });
+        } else {
+            DuringRun(end);
+        }
+        Start();  // returns once the run has stopped
+        QCOMPARE(exits_, 1);
+        QVERIFY(!Engine().Running());
+        QVERIFY(!window_->isVisible());
+        QVERIFY(VisibleModals().isEmpty());
+        // No end-of-run steps: no average, no unlock, no sound.
+        QCOMPARE(Text("Label32"), QStringLiteral("0.00"));
+        QVERIFY(!W("Command1")->isEnabled());
+        QVERIFY(cues_.empty());
+    }
+
+    // ------------------------------------------------------------------ menus
+
+    void soundTwiceBringsTheCheckMarkBack() {
+        QAction* sound = window_->MenuAction("sound");
+        sound->trigger();
+        QVERIFY(!sound->isChecked());
+        sound->trigger();
+        QVERIFY(sound->isChecked());
+        QVERIFY(Engine().form.sound.checked);
+    }
+
+    void readmeWithoutReadmeTxtStaysSilent() {
+        QVERIFY(!QFile::exists(zq::app::ReadmePath()));
+        const QString before = Text("Text7") + Text("Label30");
+        const int windows = QApplication::topLevelWidgets().size();
+        window_->MenuAction("readme")->trigger();
+        QTest::qWait(50);
+        QVERIFY(VisibleModals().isEmpty());
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QCOMPARE(Text("Text7") + Text("Label30"), before);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(exits_, 0);
+    }
+
+    void aMenuCanBeAddedBeforeHelp() {
+        window_->InsertMenu("ツール(&T)");
+        QStringList menus;
+        for (QAction* a : window_->menuBar()->actions()) menus << a->text();
+        QCOMPARE(menus, QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ツール(&T)", "ﾍﾙﾌﾟ(&H)"}));
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
