@@ -1,0 +1,118 @@
+#pragma once
+// Many stays at once: N stays per pair of settings, simulated on several
+// threads, with results that do not depend on the number of threads.
+//
+// Reproducibility: the stays of a pair are cut into blocks of kBlockStays.
+// Block b draws from Xoshiro256pp(seed) advanced by b jumps (2^128 draws
+// each), so blocks never share draws, and every tally is a sum of integers,
+// so merging the blocks in any order gives the same figures. Every pair uses
+// the same streams (common random numbers): a pair run alone gives the same
+// figures as in a run of all 36.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "batch/stay.h"
+
+namespace zq::batch {
+
+inline constexpr std::uint64_t kBlockStays = 4096;
+// Fine histograms: one bin per value up to these limits; longer stays are
+// kept one by one (they are rare: a stay outlasts 4096 spins with a
+// probability below e^-40), so every percentile is exact.
+inline constexpr std::uint32_t kSpinBins = 4096;           // spins 1..4096, index = spins
+inline constexpr std::uint32_t kUnitBins = 1024;           // units 0..1023, index = units
+inline constexpr std::uint64_t kMaxStays = 1'000'000'000;  // per pair
+inline constexpr unsigned kMaxThreads = 256;
+
+// A 128-bit unsigned sum, portable: sums of squares over a billion stays
+// would overflow 64 bits in the worst settings.
+struct Sum128 {
+    std::uint64_t lo = 0, hi = 0;
+    void Add(std::uint64_t v) {
+        lo += v;
+        hi += lo < v ? 1 : 0;
+    }
+    void Add(const Sum128& o) {
+        Add(o.lo);
+        hi += o.hi;
+    }
+    double ToDouble() const { return static_cast<double>(hi) * 18446744073709551616.0 + lo; }
+    bool operator==(const Sum128&) const = default;
+};
+
+// Everything counted over the stays of one pair. Integer sums only.
+struct Tally {
+    std::uint64_t stays = 0;
+    std::uint64_t spins = 0;
+    Sum128 spinsSq;
+    std::uint32_t longest = 0;
+    std::array<std::uint64_t, kRoleCount> roles{};
+    std::array<Sum128, kRoleCount> rolesSq{};       // sum of (count in a stay)^2
+    std::array<Sum128, kRoleCount> rolesBySpins{};  // sum of count * spins
+    std::uint64_t wins = 0;
+    Sum128 winsSq;
+    std::uint64_t staysWithWin = 0;
+    std::uint64_t units = 0;
+    Sum128 unitsSq;
+    std::uint64_t streakSum = 0;
+    Sum128 streakSumSq;
+    Sum128 streakSumByWins;
+    std::vector<std::uint64_t> spinHist = std::vector<std::uint64_t>(kSpinBins + 1);
+    std::vector<std::uint32_t> spinOverflow;  // stays longer than kSpinBins, sorted after Merge
+    std::vector<std::uint64_t> unitHist = std::vector<std::uint64_t>(kUnitBins);
+    std::vector<std::uint32_t> unitOverflow;
+
+    void Add(const StayOutcome& s);
+    void Merge(const Tally& o);
+    // Stays with exactly this many spins / units (any value).
+    std::uint64_t StaysWithSpins(std::uint64_t spins) const;
+    std::uint64_t StaysWithUnits(std::uint64_t units) const;
+    // The k-th shortest stay (1-based, k <= stays).
+    std::uint32_t KthSpins(std::uint64_t k) const;
+    bool operator==(const Tally&) const = default;
+};
+
+struct PairResult {
+    int mainSetting = 1;  // 1..6
+    int subSetting = 1;   // 1..6
+    Tally tally;
+};
+
+struct Job {
+    std::vector<std::array<int, 2>> pairs;  // {main, sub}, each 1..6
+    Rule rule = Rule::UntilFall;
+    std::uint64_t staysPerPair = 0;  // 1..kMaxStays
+    std::uint64_t seed = 0;
+    unsigned threads = 1;  // 1..kMaxThreads
+};
+
+// Shared with a running job, from any thread.
+struct Control {
+    std::atomic<std::uint64_t> staysDone{0};  // over all pairs
+    std::atomic<bool> cancel{false};          // stop after the blocks in progress
+};
+
+struct BatchResult {
+    std::vector<PairResult> pairs;     // in the order of Job::pairs
+    std::uint64_t staysRequested = 0;  // per pair
+    bool cancelled = false;            // some pair has fewer stays than requested
+};
+
+// Every pair {main, sub} for main and sub in 1..6, in the order 1/1, 1/2, ...
+std::vector<std::array<int, 2>> AllPairs();
+
+// Runs the job on job.threads threads and returns when it is done or, after
+// control->cancel, when the blocks in progress are done (the result then holds
+// the completed blocks). While waiting, calls onTick (if set) on the calling
+// thread about every tickInterval. Throws std::invalid_argument for a job
+// outside the limits above.
+BatchResult RunBatch(const Job& job, Control* control = nullptr,
+                     const std::function<void()>& onTick = {},
+                     std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100));
+
+}  // namespace zq::batch
