@@ -1,0 +1,60 @@
+// Writes the program icon: icon.png (for the window and the desktop) and
+// icon.ico (for Windows), both from the same 16-colour drawing.
+//
+//   make_icon [output directory]      (default: the current directory)
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <cstdio>
+
+#include "icon_art.h"
+
+namespace {
+
+QImage ToImage(const zq::tools::IconArt& art) {
+    using zq::tools::kIconSize;
+    QImage image(kIconSize, kIconSize, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (std::uint32_t argb : art.palette) colours.append(argb);
+    image.setColorTable(colours);
+    for (int row = 0; row < kIconSize; ++row) {
+        uchar* line = image.scanLine(row);
+        for (int col = 0; col < kIconSize; ++col) {
+            line[col] = art.pixels[static_cast<std::size_t>(row * kIconSize + col)];
+        }
+    }
+    return image;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    const zq::tools::IconArt art = zq::tools::MakeIconArt();
+
+    const QString png = dir.filePath(QStringLiteral("icon.png"));
+    if (!ToImage(art).save(png, "PNG")) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(png));
+        return 1;
+    }
+    const std::vector<std::uint8_t> ico = zq::tools::EncodeIco(art);
+    const QString icoPath = dir.filePath(QStringLiteral("icon.ico"));
+    if (!WriteFile(icoPath, QByteArray(reinterpret_cast<const char*>(ico.data()),
+                                       static_cast<qsizetype>(ico.size())))) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(icoPath));
+        return 1;
+    }
+    std::printf("make_icon: wrote %s and %s\n", qPrintable(png), qPrintable(icoPath));
+    return 0;
+}
