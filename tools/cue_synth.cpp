@@ -51,8 +51,9 @@ constexpr Partial kPartials[] = {
     {4.2, 0.05, 0.20},  // a touch of bell inharmonicity
 };
 
-constexpr double kAttack = 0.004;  // seconds
-constexpr double kFadeOut = 0.22;  // seconds of fade at the very end
+constexpr double kAttack = 0.004;                          // seconds
+constexpr double kFadeOut = 0.22;                          // seconds of fade at the very end
+constexpr double kHighestPartial = 0.45 * kCueSampleRate;  // Hz
 
 double StrikeAt(const Strike& s, double t) {
     const double age = t - s.start;
@@ -60,6 +61,9 @@ double StrikeAt(const Strike& s, double t) {
     const double attack = std::min(1.0, age / kAttack);
     double sum = 0;
     for (const Partial& p : kPartials) {
+        // Partials near or above half the sample rate would fold back as
+        // off-key whistles: leave them out.
+        if (s.freq * p.ratio > kHighestPartial) continue;
         sum += p.level * std::exp(-age / (s.decay * p.decayScale)) *
                std::sin(2 * std::numbers::pi * s.freq * p.ratio * age);
     }
