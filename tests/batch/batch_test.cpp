@@ -1,0 +1,178 @@
+// The batch runner: reproducible for any number of threads, simulated means
+// close to the exact values, cancellation keeps what was completed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "batch/batch.h"
+#include "batch/report.h"
+
+namespace zq::batch {
+namespace {
+
+Job MakeJob(std::vector<std::array<int, 2>> pairs, Rule rule, std::uint64_t stays,
+            std::uint64_t seed, unsigned threads) {
+    Job job;
+    job.pairs = std::move(pairs);
+    job.rule = rule;
+    job.staysPerPair = stays;
+    job.seed = seed;
+    job.threads = threads;
+    return job;
+}
+
+std::string Json(const BatchResult& r, const Job& job) {
+    std::vector<PairReport> reports;
+    for (const auto& p : r.pairs) reports.push_back(MakePairReport(p, job.rule));
+    return FormatJson({job.rule, job.staysPerPair, job.seed, 1, r.cancelled}, reports);
+}
+
+TEST(BatchRun, SameSeedGivesTheSameFiguresForOneTwoAndThreeThreads) {
+    // 10000 stays: two whole blocks and a partial one.
+    const std::vector<std::array<int, 2>> pairs = {{1, 1}, {6, 6}, {4, 3}};
+    for (Rule rule : {Rule::UntilFall, Rule::FirstWin}) {
+        const Job one = MakeJob(pairs, rule, 10000, 77, 1);
+        const BatchResult a = RunBatch(one);
+        for (unsigned threads : {2u, 3u}) {
+            const Job many = MakeJob(pairs, rule, 10000, 77, threads);
+            const BatchResult b = RunBatch(many);
+            ASSERT_EQ(a.pairs.size(), b.pairs.size());
+            for (std::size_t i = 0; i < a.pairs.size(); ++i)
+                EXPECT_TRUE(a.pairs[i].tally == b.pairs[i].tally) << "pair " << i;
+            EXPECT_EQ(Json(a, one), Json(b, many));
+        }
+        EXPECT_EQ(a.pairs[0].tally.stays, 10000u);
+        EXPECT_FALSE(a.cancelled);
+    }
+}
+
+TEST(BatchRun, APairAloneEqualsThatPairAmongOthersAndSeedsMatter) {
+    const BatchResult alone = RunBatch(MakeJob({{6, 6}}, Rule::UntilFall, 5000, 3, 2));
+    const BatchResult among = RunBatch(MakeJob({{1, 1}, {6, 6}}, Rule::UntilFall, 5000, 3, 2));
+    EXPECT_TRUE(alone.pairs[0].tally == among.pairs[1].tally);
+    const BatchResult other = RunBatch(MakeJob({{6, 6}}, Rule::UntilFall, 5000, 4, 2));
+    EXPECT_NE(alone.pairs[0].tally.spins, other.pairs[0].tally.spins);
+}
+
+TEST(BatchRun, TalliesAddUp) {
+    const BatchResult r = RunBatch(MakeJob({{2, 5}}, Rule::UntilFall, 20000, 11, 2));
+    const Tally& t = r.pairs[0].tally;
+    std::uint64_t stays = 0, spins = 0, units = 0;
+    for (std::size_t n = 0; n < t.spinHist.size(); ++n) {
+        stays += t.spinHist[n];
+        spins += n * t.spinHist[n];
+    }
+    for (auto n : t.spinOverflow) stays += 1, spins += n;
+    EXPECT_EQ(stays, t.stays);
+    EXPECT_EQ(spins, t.spins);
+    std::uint64_t roleSum = 0;
+    for (auto c : t.roles) roleSum += c;
+    EXPECT_EQ(roleSum, t.spins);
+    stays = 0;
+    for (std::size_t u = 0; u < t.unitHist.size(); ++u)
+        stays += t.unitHist[u], units += u * t.unitHist[u];
+    for (auto u : t.unitOverflow) stays += 1, units += u;
+    EXPECT_EQ(stays, t.stays);
+    EXPECT_EQ(units, t.units);
+    EXPECT_LE(t.staysWithWin, t.wins);
+    EXPECT_GE(t.streakSum, t.units);  // each win adds the whole streak so far
+    EXPECT_EQ(t.KthSpins(t.stays), t.longest);
+    EXPECT_EQ(t.KthSpins(1), 1u);  // 20000 stays: some fall on the first spin
+}
+
+// Every simulated mean lies close to its exact value. A fault in a draw or a
+// table (a threshold one off, a band shifted) moves a mean by far more than
+// four standard errors at this size; four keeps the test free of chance
+// failures, while the 95 % marks may appear now and then, as they should.
+struct AgreementCase {
+    const char* name;
+    int mainSetting, subSetting;
+    Rule rule;
+};
+void PrintTo(const AgreementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SimulatedAgreesWithExact : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(SimulatedAgreesWithExact, WithinFourStandardErrors) {
+    const AgreementCase& c = GetParam();
+    const Job job = MakeJob({{c.mainSetting, c.subSetting}}, c.rule, 100000, 2024, 2);
+    const PairReport r = MakePairReport(RunBatch(job).pairs[0], c.rule);
+    int intervals = 0, marks = 0;
+    for (const Figure& f : r.figures) {
+        if (!f.hasInterval) continue;
+        ++intervals;
+        marks += f.outside ? 1 : 0;
+        EXPECT_LE(std::fabs(f.simulated - f.exact), f.halfWidth / kZ95 * 4)
+            << f.key << ": simulated " << f.simulated << ", exact " << f.exact;
+    }
+    EXPECT_EQ(intervals, 12);
+    EXPECT_LE(marks, 4);
+    // The percentiles sit next to the exact quantiles.
+    for (const Figure& f : r.figures) {
+        if (f.key == "spins_median" || f.key == "spins_p90") {
+            EXPECT_NEAR(f.simulated, f.exact, 0.03 * f.exact) << f.key;
+        }
+    }
+    // The histograms follow the exact distributions.
+    for (const auto* bins : {&r.spinsHistogram, &r.unitsHistogram}) {
+        for (const HistogramBin& b : *bins) {
+            const double se = std::sqrt(b.exactShare * (1 - b.exactShare) / 100000);
+            EXPECT_LE(std::fabs(b.share - b.exactShare), 5 * se + 1e-5) << b.label;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, SimulatedAgreesWithExact,
+    ::testing::Values(AgreementCase{"Settings11UntilFall", 1, 1, Rule::UntilFall},
+                      AgreementCase{"Settings11FirstWin", 1, 1, Rule::FirstWin},
+                      AgreementCase{"Settings35UntilFall", 3, 5, Rule::UntilFall},
+                      AgreementCase{"Settings24FirstWin", 2, 4, Rule::FirstWin},
+                      AgreementCase{"Settings66UntilFall", 6, 6, Rule::UntilFall},
+                      AgreementCase{"Settings16UntilFall", 1, 6, Rule::UntilFall}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchRun, CancelKeepsTheCompletedBlocks) {
+    // 36 pairs x 1,000,000 stays would take seconds; the first tick cancels.
+    Control control;
+    const Job job = MakeJob(AllPairs(), Rule::UntilFall, 1000000, 5, 2);
+    const BatchResult r = RunBatch(
+        job, &control, [&] { control.cancel = true; }, std::chrono::milliseconds(1));
+    EXPECT_TRUE(r.cancelled);
+    ASSERT_EQ(r.pairs.size(), 36u);
+    std::uint64_t done = 0;
+    for (const PairResult& p : r.pairs) {
+        EXPECT_EQ(p.tally.stays % kBlockStays, 0u);
+        done += p.tally.stays;
+    }
+    EXPECT_EQ(done, control.staysDone.load());
+    EXPECT_LT(done, 36u * 1000000u);
+    // A pair without stays still reports, with empty simulated values.
+    const PairReport last = MakePairReport(r.pairs.back(), job.rule);
+    EXPECT_EQ(last.stays, 0u);
+    EXPECT_TRUE(std::isnan(last.figures[1].simulated));
+    EXPECT_FALSE(last.figures[1].outside);
+}
+
+TEST(BatchRun, RefusesJobsOutsideTheLimits) {
+    EXPECT_THROW(RunBatch(MakeJob({}, Rule::UntilFall, 10, 1, 1)), std::invalid_argument);
+    EXPECT_THROW(RunBatch(MakeJob({{1, 1}}, Rule::UntilFall, 0, 1, 1)), std::invalid_argument);
+    EXPECT_THROW(RunBatch(MakeJob({{1, 1}}, Rule::UntilFall, kMaxStays + 1, 1, 1)),
+                 std::invalid_argument);
+    EXPECT_THROW(RunBatch(MakeJob({{1, 1}}, Rule::UntilFall, 10, 1, 0)), std::invalid_argument);
+    EXPECT_THROW(RunBatch(MakeJob({{1, 7}}, Rule::UntilFall, 10, 1, 1)), std::out_of_range);
+}
+
+TEST(Sum128, CarriesIntoTheHighWord) {
+    Sum128 s;
+    s.Add(UINT64_MAX);
+    s.Add(2);
+    EXPECT_EQ(s.lo, 1u);
+    EXPECT_EQ(s.hi, 1u);
+    EXPECT_DOUBLE_EQ(s.ToDouble(), 18446744073709551617.0);
+}
+
+}  // namespace
+}  // namespace zq::batch

@@ -1,0 +1,131 @@
+// The zqsim-batch command through RunCommand, as main() calls it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "batch/cli.h"
+
+namespace zq::batch {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome RunZqsimBatch(std::vector<std::string> args) {
+    args.insert(args.begin(), "zqsim-batch");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status =
+        RunCommand(static_cast<int>(argv.size()), argv.data(), out, err, /*showProgress=*/false);
+    return {status, out.str(), err.str()};
+}
+
+struct BadArgs {
+    const char* name;
+    std::vector<std::string> args;
+    const char* named;  // what the message must name
+};
+void PrintTo(const BadArgs& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandRefuses : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(CommandRefuses, WithStatusTwoAMessageNamingTheValueAndNoOutput) {
+    const Outcome o = RunZqsimBatch(GetParam().args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(GetParam().named), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandRefuses,
+    ::testing::Values(
+        BadArgs{"MainSeven", {"--main", "7"}, "--main: '7'"},
+        BadArgs{"MainZero", {"--main", "0"}, "'0'"},
+        BadArgs{"SubWord", {"--sub", "every"}, "--sub: 'every'"},
+        BadArgs{"RuleUnknown", {"--rule", "forever"}, "'forever'"},
+        BadArgs{"StaysZero", {"--stays", "0"}, "--stays: '0'"},
+        BadArgs{"StaysNegative", {"--stays", "-5"}, "-5"},
+        BadArgs{"StaysTooMany", {"--stays", "1000000001"}, "'1000000001'"},
+        BadArgs{"StaysNotANumber", {"--stays", "12x"}, "'12x'"},
+        BadArgs{"SeedTooLarge", {"--seed", "18446744073709551616"}, "'18446744073709551616'"},
+        BadArgs{"ThreadsZero", {"--threads", "0"}, "--threads: '0'"},
+        BadArgs{"ThreadsTooMany", {"--threads", "257"}, "'257'"},
+        BadArgs{"FormatUnknown", {"--format", "xml"}, "'xml'"},
+        BadArgs{"UnknownOption", {"--colour", "red"}, "--colour"},
+        BadArgs{"MissingValue", {"--stays"}, "--stays"},
+        BadArgs{"StrayArgument", {"extra"}, "extra"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Command, HelpGoesToStandardOutputWithStatusZero) {
+    const Outcome o = RunZqsimBatch({"--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    for (const char* option : {"--main", "--sub", "--rule", "--stays", "--seed", "--threads",
+                               "--format", "--histograms"})
+        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+TEST(Command, OutputIsTheSameForOneAndTwoThreads) {
+    for (const char* format : {"table", "csv", "json"}) {
+        const Outcome one = RunZqsimBatch({"--main", "all", "--sub", "2", "--stays", "3000",
+                                           "--seed", "9", "--threads", "1", "--format", format});
+        const Outcome two = RunZqsimBatch({"--main", "all", "--sub", "2", "--stays", "3000",
+                                           "--seed", "9", "--threads", "2", "--format", format});
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(two.status, 0);
+        // Only the header of the table and of the JSON names the thread count.
+        auto body = [](const std::string& s) {
+            for (const char* start : {"\nmain 1", "\"pairs\""}) {
+                const auto at = s.find(start);
+                if (at != std::string::npos) return s.substr(at);
+            }
+            return s;
+        };
+        EXPECT_EQ(body(one.out), body(two.out)) << format;
+    }
+}
+
+TEST(Command, CsvHasOneRowPerFigureAndBinForEveryPair) {
+    const Outcome o = RunZqsimBatch({"--main", "1", "--sub", "all", "--stays", "500", "--seed", "1",
+                                     "--rule", "first-win", "--format", "csv"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::istringstream lines(o.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line,
+              "main,sub,rule,section,name,bin_low,bin_high,simulated,ci_low,ci_high,exact,outside");
+    int rows = 0, figures = 0;
+    while (std::getline(lines, line)) {
+        ++rows;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 11) << line;
+        EXPECT_EQ(line.rfind("1,", 0), 0u) << line;
+        EXPECT_NE(line.find(",first-win,"), std::string::npos) << line;
+        figures += line.find(",figure,") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(figures, 6 * 18);
+    EXPECT_EQ(rows, 6 * (18 + 51 + 61));
+    EXPECT_NE(o.out.find("1,1,first-win,figure,spins_mean,"), std::string::npos);
+}
+
+TEST(Command, JsonAndTableNameTheSettingsAndTheSeed) {
+    const Outcome json = RunZqsimBatch(
+        {"--main", "6", "--sub", "6", "--stays", "200", "--seed", "123", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.front(), '{');
+    EXPECT_NE(json.out.find("\"seed\": 123"), std::string::npos);
+    EXPECT_NE(json.out.find("\"main\": 6, \"sub\": 6, \"stays\": 200"), std::string::npos);
+    EXPECT_NE(json.out.find("\"spins_histogram\""), std::string::npos);
+    const Outcome table = RunZqsimBatch({"--stays", "200", "--seed", "123", "--histograms"});
+    ASSERT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("seed 123"), std::string::npos);
+    EXPECT_NE(table.out.find("main 1 / sub 1: 200 stays"), std::string::npos);
+    EXPECT_NE(table.out.find("streak units per stay: bin"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zq::batch

@@ -1,0 +1,138 @@
+// The batch inner loop against the window's engine: the same draws from the
+// same stream give the same stays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "batch/stay.h"
+#include "engine/engine.h"
+#include "engine/random.h"
+
+namespace zq::batch {
+namespace {
+
+// The engine's platform, headless, drawing from one seeded stream.
+class StreamPlatform : public Platform {
+  public:
+    explicit StreamPlatform(std::uint64_t seed) : rng(seed) {}
+    void Yield() override {}
+    float Uniform() override { return rng.Uniform24(); }
+    void ShowMessage(std::string_view, std::string_view) override {}
+    void PlaySoundCue(int) override {}
+    void ReportError(std::string_view message) override { ADD_FAILURE() << message; }
+    Xoshiro256pp rng;
+};
+
+struct ConformanceCase {
+    const char* name;
+    int mainSetting, subSetting;
+    Rule rule;
+};
+void PrintTo(const ConformanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StayMatchesEngine : public ::testing::TestWithParam<ConformanceCase> {};
+
+TEST_P(StayMatchesEngine, StayByStay) {
+    const ConformanceCase& c = GetParam();
+    constexpr std::uint64_t kSeed = 20240611;
+    constexpr int kStays = 2000;
+    StreamPlatform platform(kSeed);
+    Engine engine(platform);
+    engine.Form_Load();
+    engine.form.Combo1.SetIndex(c.mainSetting - 1);
+    engine.form.Combo2.SetIndex(c.subSetting - 1);
+    engine.form.Combo3.SetIndex(0);  // no history
+    engine.form.Check3.value = c.rule == Rule::UntilFall ? 1 : 0;
+
+    const Bands bands = MakeBands(c.mainSetting, c.subSetting, c.rule);
+    Xoshiro256pp rng(kSeed);
+    int stayedAfterWin = 0;
+    for (int stay = 0; stay < kStays; ++stay) {
+        const double winsBefore = engine.form.Label31.Number();
+        const double sumBefore = engine.streakSum;
+        engine.Command1_Click();
+        const StayOutcome s = SimulateStay(bands, rng);
+        SCOPED_TRACE("stay " + std::to_string(stay));
+        ASSERT_EQ(s.spins, engine.spinCount);
+        ASSERT_EQ(s.roles[0], engine.form.Label23.Number());
+        ASSERT_EQ(s.roles[1], engine.form.Label24.Number());
+        ASSERT_EQ(s.roles[2], engine.form.Label25.Number());
+        ASSERT_EQ(s.roles[3], engine.form.Label26.Number());
+        ASSERT_EQ(s.roles[4], engine.form.Label27.Number());
+        ASSERT_EQ(s.wins, engine.form.Label31.Number() - winsBefore);
+        ASSERT_EQ(s.units, engine.form.Label39.Number());
+        ASSERT_EQ(static_cast<double>(s.streakSum), engine.streakSum - sumBefore);
+        stayedAfterWin += s.wins > 1 ? 1 : 0;
+    }
+    // Both streams were used to the same point.
+    EXPECT_EQ(platform.rng.Next(), rng.Next());
+    if (c.rule == Rule::UntilFall) {
+        EXPECT_GT(stayedAfterWin, 0) << "no stay with two wins";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, StayMatchesEngine,
+    ::testing::Values(ConformanceCase{"Settings11UntilFall", 1, 1, Rule::UntilFall},
+                      ConformanceCase{"Settings11FirstWin", 1, 1, Rule::FirstWin},
+                      ConformanceCase{"Settings32UntilFall", 3, 2, Rule::UntilFall},
+                      ConformanceCase{"Settings66UntilFall", 6, 6, Rule::UntilFall},
+                      ConformanceCase{"Settings66FirstWin", 6, 6, Rule::FirstWin}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The shifts of the inner loop equal the engine's floor(N * u + 1) for every
+// one of the 2^24 values that Uniform24 can take.
+TEST(StayDraws, ShiftsEqualTheEnginesFloorForEveryUniformValue) {
+    std::uint64_t mismatches = 0, firstBad = 0;
+    for (std::uint64_t k = 0; k < (std::uint64_t{1} << 24); ++k) {
+        const double u = static_cast<double>(static_cast<float>(k) * 0x1.0p-24f);
+        const std::uint64_t next = k << 40;  // Uniform24 keeps the top 24 bits
+        const bool same = std::floor(65536 * u + 1) == static_cast<double>((next >> 48) + 1) &&
+                          std::floor(256 * u + 1) == static_cast<double>((next >> 56) + 1) &&
+                          std::floor(1024 * u + 1) == static_cast<double>((next >> 54) + 1);
+        if (!same && mismatches++ == 0) firstBad = k;
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at k = " << firstBad;
+}
+
+TEST(StayBands, EdgesOfTheBandsForSettingsOneAndSix) {
+    struct Edge {
+        int mainSetting;
+        std::uint32_t r;  // spin value 1..65536
+        Role role;
+    };
+    const Edge edges[] = {
+        {1, 1, Role::Big},       {1, 149, Role::Big},           {1, 150, Role::Reg},
+        {1, 229, Role::Reg},     {1, 230, Role::Replay},        {1, 9209, Role::Replay},
+        {1, 9210, Role::Cherry}, {1, 10233, Role::Cherry},      {1, 10234, Role::Miss},
+        {1, 10552, Role::Miss},  {1, 10553, Role::FifteenCoin}, {1, 65536, Role::FifteenCoin},
+        {6, 188, Role::Big},     {6, 189, Role::Reg},           {6, 279, Role::Reg},
+        {6, 280, Role::Replay},  {6, 10283, Role::Cherry},      {6, 10284, Role::Miss},
+        {6, 10552, Role::Miss},  {6, 10553, Role::FifteenCoin},
+    };
+    for (const Edge& e : edges) {
+        const Bands b = MakeBands(e.mainSetting, 1, Rule::UntilFall);
+        EXPECT_EQ(ClassifySpin(b, e.r - 1), e.role) << "setting " << e.mainSetting << " r " << e.r;
+    }
+}
+
+TEST(StayBands, ThresholdsAndAddOnColumnFollowTheSubSetting) {
+    const int zelv[] = {55, 79, 105, 127, 155, 236};
+    const int column[] = {0, 1, 0, 1, 0, 2};
+    for (int s = 1; s <= 6; ++s) {
+        const Bands b = MakeBands(2, s, Rule::FirstWin);
+        EXPECT_EQ(b.threshold[1], 128);
+        EXPECT_EQ(b.threshold[2], 10);
+        EXPECT_EQ(b.threshold[3], 64);
+        EXPECT_EQ(b.threshold[4], zelv[s - 1]);
+        EXPECT_EQ(b.addOnColumn, column[s - 1]);
+    }
+    EXPECT_THROW(MakeBands(7, 1, Rule::UntilFall), std::out_of_range);
+    EXPECT_THROW(MakeBands(1, 0, Rule::UntilFall), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace zq::batch
