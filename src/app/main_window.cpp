@@ -56,7 +56,7 @@ MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
     setWindowIcon(ProgramIcon());
 
     exitApplication = [] { QCoreApplication::exit(0); };
-    platform_.refresh = [this] { Refresh(); };
+    platform_.refresh = [this](bool turn) { Refresh(turn); };
     platform_.soundOn = [this] { return engine_.form.sound.checked; };
     platform_.dialogParent = this;
 
@@ -379,8 +379,11 @@ QAction* MainWindow::MenuAction(std::string_view name) const {
 
 // ------------------------------------------------------------------ refresh
 
-void MainWindow::Refresh() {
-    for (Binding& b : bindings_) RefreshBinding(b);
+void MainWindow::Refresh(bool turn) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool history = !turn || now - historyShown_ >= kHistoryInterval;
+    if (history) historyShown_ = now;
+    for (Binding& b : bindings_) RefreshBinding(b, history);
     for (auto& [model, action] : actions_) {
         if (action->isCheckable() && action->isChecked() != model->checked)
             action->setChecked(model->checked);
@@ -389,7 +392,7 @@ void MainWindow::Refresh() {
     if (windowTitle() != title) setWindowTitle(title);
 }
 
-void MainWindow::RefreshBinding(Binding& b) {
+void MainWindow::RefreshBinding(Binding& b, bool history) {
     const zq::Control& c = *b.control;
     QWidget* w = b.widget;
     if (w->isHidden() == c.visible) w->setVisible(c.visible);
@@ -413,8 +416,9 @@ void MainWindow::RefreshBinding(Binding& b) {
             });
             break;
         case Kind::History: {
-            const auto& history = static_cast<const zq::HistoryBox&>(c);
-            setTextIfChanged(history.Text(), [w](QString s) {
+            if (!history) break;
+            const auto& list = static_cast<const zq::HistoryBox&>(c);
+            setTextIfChanged(list.Text(), [w](QString s) {
                 s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 static_cast<QPlainTextEdit*>(w)->setPlainText(s);
             });

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,11 @@ class MainWindow : public QMainWindow {
     // Adds a top-level menu before the Help menu and returns it.
     QMenu* InsertMenu(const QString& title);
 
-    // Mirrors the model into the widgets.
-    void Refresh();
+    // Mirrors the model into the widgets. During a run's turns of the event
+    // loop (turn true) the history box, the one slow widget, is rewritten at
+    // most every kHistoryInterval; everything else at every refresh.
+    void Refresh(bool turn = false);
+    static constexpr std::chrono::milliseconds kHistoryInterval{40};
 
     // Ends the application's event loops; the program then returns from
     // main. Replaceable so that a test can watch the program end.
@@ -74,7 +78,7 @@ class MainWindow : public QMainWindow {
     void BuildMenus();
     void SetTabOrder();
     QWidget* Bind(zq::Control& control, QWidget* widget, Kind kind);
-    void RefreshBinding(Binding& b);
+    void RefreshBinding(Binding& b, bool history);
     // After a handler: refresh, and give the focus to the control the model
     // names.
     void AfterHandler();
@@ -86,6 +90,7 @@ class MainWindow : public QMainWindow {
     std::vector<Binding> bindings_;
     std::vector<std::pair<zq::MenuItem*, QAction*>> actions_;
     QMenu* helpMenu_ = nullptr;
+    std::chrono::steady_clock::time_point historyShown_;
     bool ending_ = false;
 };
 

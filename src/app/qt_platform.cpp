@@ -21,7 +21,7 @@ void QtPlatform::Yield() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastTurn_ < kTurnInterval) return;
     if (ending_) return;
-    if (refresh) refresh();
+    if (refresh) refresh(true);
     QCoreApplication::processEvents();
     ++turns_;
     lastTurn_ = std::chrono::steady_clock::now();
@@ -35,7 +35,7 @@ float QtPlatform::Uniform() {
 void QtPlatform::ShowMessage(std::string_view text, std::string_view title) {
     if (ending_) return;
     // The window shows the spin that led to the pause.
-    if (refresh) refresh();
+    if (refresh) refresh(false);
     QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok,
                     dialogParent);
     box.setObjectName("pauseMessage");
@@ -50,7 +50,7 @@ void QtPlatform::PlaySoundCue(int resource) {
 
 void QtPlatform::ReportError(std::string_view message) {
     if (ending_) return;
-    if (refresh) refresh();
+    if (refresh) refresh(false);
     QMessageBox box(
         QMessageBox::Critical,
         dialogParent ? dialogParent->windowTitle() : QCoreApplication::applicationName(),

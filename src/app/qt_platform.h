@@ -32,9 +32,10 @@ class QtPlatform : public zq::Platform {
     void PlaySoundCue(int resource) override;
     void ReportError(std::string_view message) override;
 
-    // Set by the window: mirrors the model into the widgets, and tells
-    // whether the Sound menu item is checked.
-    std::function<void()> refresh;
+    // Set by the window: mirrors the model into the widgets (turn: called
+    // by a yield's turn of the event loop, which may leave slow widgets for
+    // a later turn), and tells whether the Sound menu item is checked.
+    std::function<void(bool turn)> refresh;
     std::function<bool()> soundOn;
     // Parent of the message boxes.
     QPointer<QWidget> dialogParent;
