@@ -1,0 +1,160 @@
+#include "sound_cue.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdint>
+
+// Links the embedded sounds in even when this library is static: a static
+// library's resource initialiser is kept only if something refers to it.
+static void InitSoundResources() {
+    Q_INIT_RESOURCE(sound);
+}
+
+namespace zq {
+
+namespace {
+
+// The longest a player may take, beyond the sound's own length, to report
+// that it has finished; on a null sink the report comes up to about 1.8 s
+// late, and without a device it never comes.
+constexpr int kEndMarginMs = 3000;
+
+QByteArray& Buffer() {
+    static QByteArray buffer;
+    return buffer;
+}
+
+int CountOutputDevices() {
+    return static_cast<int>(QMediaDevices::audioOutputs().size());
+}
+
+void SystemBeep() {
+    QApplication::beep();
+}
+
+SoundServices& Services() {
+    static SoundServices services = DefaultSoundServices();
+    return services;
+}
+
+std::uint32_t Read32(const QByteArray& b, qsizetype at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Plays `wave` (a whole RIFF file) and returns when it has finished, when
+// the player gives up, or when the bound runs out.
+void PlayWaveBytes(const QByteArray& wave) {
+    // The player takes a URL, so the bytes go to a private temporary file:
+    // what is played is exactly what WaveBuffer holds.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zqsim-cue-XXXXXX.wav"));
+    if (!file.open() || file.write(wave) != wave.size() || !file.flush()) return;
+    file.close();
+
+    QSoundEffect effect;
+    QEventLoop loop;
+    bool done = false;
+    bool started = false;
+    auto finish = [&] {
+        done = true;
+        loop.quit();
+    };
+    auto start = [&] {
+        if (started) return;
+        started = true;
+        effect.play();
+    };
+    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
+        if (effect.status() == QSoundEffect::Ready) start();
+        if (effect.status() == QSoundEffect::Error) finish();
+    });
+    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
+        if (started && !effect.isPlaying()) finish();
+    });
+
+    const int length = WaveDurationMs(wave);
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, &loop, finish);
+    bound.start((length > 0 ? length : 0) + kEndMarginMs);
+
+    effect.setSource(QUrl::fromLocalFile(file.fileName()));
+    if (effect.status() == QSoundEffect::Ready) start();
+    if (effect.status() == QSoundEffect::Error) done = true;
+    // Repaints and timers go on while the sound plays; clicks and keys wait
+    // until it has finished.
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    effect.stop();
+}
+
+}  // namespace
+
+SoundServices DefaultSoundServices() {
+    return SoundServices{&CountOutputDevices, &SystemBeep};
+}
+
+SoundServices SetSoundServices(SoundServices services) {
+    SoundServices previous = Services();
+    Services() = services;
+    return previous;
+}
+
+const QByteArray& WaveBuffer() {
+    return Buffer();
+}
+
+QString WaveResourcePath(int resource) {
+    return QStringLiteral(":/sound/%1.wav").arg(resource);
+}
+
+int WaveDurationMs(const QByteArray& wave) {
+    if (wave.size() < 12 || !wave.startsWith("RIFF") || wave.mid(8, 4) != "WAVE") return -1;
+    std::uint32_t byteRate = 0;
+    std::int64_t dataBytes = -1;
+    qsizetype at = 12;
+    while (at + 8 <= wave.size()) {
+        const QByteArray id = wave.mid(at, 4);
+        const std::uint32_t size = Read32(wave, at + 4);
+        if (id == "fmt " && size >= 16 && at + 8 + 16 <= wave.size()) {
+            byteRate = Read32(wave, at + 8 + 8);
+        } else if (id == "data") {
+            dataBytes = size;
+        }
+        at += 8 + static_cast<qsizetype>(size) + (size & 1);
+    }
+    if (byteRate == 0 || dataBytes < 0) return -1;
+    return static_cast<int>(dataBytes * 1000 / byteRate);
+}
+
+void PlayWaveResource(int resource) {
+    InitSoundResources();
+    QFile file(WaveResourcePath(resource));
+    if (!file.open(QIODevice::ReadOnly)) return;  // no such sound: nothing loaded
+    Buffer() = file.readAll();
+    if (Buffer().isEmpty()) return;
+    PlayWaveBytes(Buffer());
+}
+
+void PlaySoundCue(int resource, bool soundOn) {
+    if (!soundOn) return;
+    const SoundServices& services = Services();
+    if (services.outputDeviceCount && services.outputDeviceCount() == 0) {
+        if (services.beep) services.beep();
+        return;
+    }
+    PlayWaveResource(resource);
+}
+
+}  // namespace zq

@@ -1,0 +1,94 @@
+#pragma once
+// A run of the engine whose every draw the test chooses, ending with the
+// real sound cue, and what the cue saw: when it was asked for, when it
+// returned, and whether the inputs were still locked then.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+#include "engine/engine.h"
+#include "engine/tables.h"
+#include "sound/sound_cue.h"
+
+namespace zq::test {
+
+// The uniform value that makes floor(range * u + 1) come out as `value`.
+inline float DrawFor(int value, int range) {
+    return static_cast<float>(value - 1) / static_cast<float>(range);
+}
+
+// Setting 1/1: spin 10300 is a miss, whose Zelv lottery (threshold 55) draw
+// 1 wins; add-on 300 grants 3. Spin 230 is a replay, whose fall lottery
+// (threshold 10) draw 1 wins.
+inline std::deque<float> ZelvWinDraws() {
+    return {DrawFor(10300, kSpinRange), DrawFor(1, kLotteryRange), DrawFor(300, kAddOnRange)};
+}
+inline std::deque<float> FallDraws() {
+    return {DrawFor(230, kSpinRange), DrawFor(1, kLotteryRange)};
+}
+
+class CueRunPlatform : public Platform {
+  public:
+    void Yield() override { QCoreApplication::processEvents(); }
+    float Uniform() override {
+        if (draws.empty()) {
+            problems << QStringLiteral("the test scripted too few draws");
+            if (engine) engine->Command2_Click();
+            return 0.99f;  // a 15-coin spin
+        }
+        const float u = draws.front();
+        draws.pop_front();
+        return u;
+    }
+    void ShowMessage(std::string_view text, std::string_view) override {
+        problems << QStringLiteral("unexpected message: ") +
+                        QString::fromUtf8(text.data(), text.size());
+    }
+    void PlaySoundCue(int resource) override {
+        ++cues;
+        if (onCue) onCue();
+        cueAskedMs = clock.elapsed();
+        zq::PlaySoundCue(resource, engine->form.sound.checked);
+        cueReturnedMs = clock.elapsed();
+        inputsEnabledWhenCueReturned = engine->form.Command1.enabled;
+    }
+    void ReportError(std::string_view message) override {
+        problems << QStringLiteral("error: ") + QString::fromUtf8(message.data(), message.size());
+    }
+
+    qint64 CueMs() const { return cueReturnedMs - cueAskedMs; }
+
+    Engine* engine = nullptr;
+    std::function<void()> onCue;  // called as the cue is asked for
+    std::deque<float> draws;
+    QStringList problems;
+    QElapsedTimer clock;
+    int cues = 0;
+    qint64 cueAskedMs = -1, cueReturnedMs = -1;
+    bool inputsEnabledWhenCueReturned = true;
+};
+
+// The engine after start-up, with "転落するまで続行" clear so that a Zelv
+// win ends the run.
+struct CueRun {
+    CueRun() {
+        platform.engine = &engine;
+        engine.Form_Load();
+        engine.form.Check3.value = 0;
+    }
+    // Presses Start with these draws; returns when the run has ended.
+    void Run(std::deque<float> draws) {
+        platform.draws = std::move(draws);
+        platform.clock.start();
+        engine.Command1_Click();
+    }
+    CueRunPlatform platform;
+    Engine engine{platform};
+};
+
+}  // namespace zq::test
