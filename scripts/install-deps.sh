@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-translations-l10n
+  libqt6opengl6-dev  # Qt Charts needs the Qt OpenGL CMake package
   libgl-dev
   fonts-ipafont-gothic xdg-utils
   pulseaudio pulseaudio-utils sox
