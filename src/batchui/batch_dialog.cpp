@@ -62,8 +62,7 @@ QString GroupedCount(std::uint64_t n) {
 }
 
 // Bars of the simulated shares with the exact shares as a line over them.
-QChart* HistogramChart(const QString& title, const std::vector<batch::HistogramBin>& bins,
-                       int labelEvery) {
+QChart* HistogramChart(const QString& title, const std::vector<batch::HistogramBin>& bins) {
     auto* chart = new QChart;
     chart->setTitle(title);
     auto* set = new QBarSet(QStringLiteral("シミュレーション"));
@@ -76,10 +75,7 @@ QChart* HistogramChart(const QString& title, const std::vector<batch::HistogramB
         *set << share;
         exact->append(static_cast<double>(i), bins[i].exactShare * 100);
         top = std::max({top, share, bins[i].exactShare * 100});
-        // Category names must be unique; unlabelled ones get invisible padding.
-        categories << (i % static_cast<std::size_t>(labelEvery) == 0 || i + 1 == bins.size()
-                           ? QString::fromStdString(bins[i].label)
-                           : QString(static_cast<int>(i % 97) + 1, QChar(0x200B)));
+        categories << QString::fromStdString(bins[i].label);
     }
     auto* bars = new QBarSeries;
     bars->append(set);
@@ -89,6 +85,7 @@ QChart* HistogramChart(const QString& title, const std::vector<batch::HistogramB
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     x->setLabelsAngle(-90);
+    x->setTruncateLabels(false);
     auto* y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.08 : 1);
     y->setLabelFormat(QStringLiteral("%.1f%%"));
@@ -377,11 +374,19 @@ void BatchDialog::showPair(int index) {
                                   QString::fromUtf8(kSettingNames[r.subSetting - 1]));
     QChart* oldSpins = spinsChart_->chart();
     spinsChart_->setChart(
-        HistogramChart(QStringLiteral("滞在ゲーム数の分布 (%)") + pair, r.spinsHistogram, 5));
+        HistogramChart(QStringLiteral("滞在ゲーム数の分布 (%)") + pair, r.spinsHistogram));
     delete oldSpins;
     QChart* oldUnits = unitsChart_->chart();
+    // Most stays grant no unit at all: that bar would flatten the others, so
+    // its share goes into the title and the chart starts at one unit.
+    const batch::HistogramBin& none = r.unitsHistogram.front();
+    const std::vector<batch::HistogramBin> granted(r.unitsHistogram.begin() + 1,
+                                                   r.unitsHistogram.end());
     unitsChart_->setChart(
-        HistogramChart(QStringLiteral("ゼル連数の分布 (%)") + pair, r.unitsHistogram, 5));
+        HistogramChart(QStringLiteral("ゼル連数の分布 (%)") + pair +
+                           QStringLiteral("\n0連の滞在: %1% (理論値 %2%)")
+                               .arg(Number(none.share * 100, 2), Number(none.exactShare * 100, 2)),
+                       granted));
     delete oldUnits;
 }
 
