@@ -57,6 +57,10 @@ class MainWindowTest : public QObject {
     std::deque<float> draws_;  // then 15-coin spins for ever: a run goes on until stopped
     std::vector<std::pair<int, bool>> cues_;
     int exits_ = 0;
+    // Stops a run that would otherwise never end, so that a fault fails the
+    // test instead of hanging it.
+    QTimer watchdog_;
+    bool watchdogStopped_ = false;
 
     template <class T = QWidget>
     T* W(const char* name) {
@@ -125,9 +129,21 @@ class MainWindowTest : public QObject {
         window_->exitApplication = [this] { ++exits_; };
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        watchdogStopped_ = false;
+        watchdog_.setSingleShot(true);
+        watchdog_.callOnTimeout(this, [this] {
+            if (!window_ || !Engine().Running()) return;
+            watchdogStopped_ = true;
+            for (QWidget* w : VisibleModals()) w->close();
+            Engine().Abandon();
+        });
+        watchdog_.start(3000);
     }
 
     void cleanup() {
+        watchdog_.stop();
+        watchdog_.disconnect();
+        QVERIFY2(!watchdogStopped_, "a run did not end by itself");
         for (QWidget* w : VisibleModals()) w->close();
         window_.reset();
     }
@@ -218,6 +234,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(client->childAt(W("Label16")->geometry().center()), W("Label16"));
         QVERIFY(W<QLabel>("Label32")->alignment() & Qt::AlignRight);
         QVERIFY(W<QLabel>("Label9")->alignment() & Qt::AlignHCenter);
+    }
+
+    void standardDialogButtonsSpeakJapanese() {
+        QMessageBox box(QMessageBox::Question, "t", "t", QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
     }
 
     void menusCarryTheirCaptionsAndAccessKeys() {
