@@ -27,6 +27,8 @@ namespace {
 // that it has finished; on a null sink the report comes up to about 1.8 s
 // late, and without a device it never comes.
 constexpr int kEndMarginMs = 3000;
+// How long a sound may stay "loading" before its source is set again.
+constexpr int kReloadMs = 250;
 
 QByteArray& Buffer() {
     static QByteArray buffer;
@@ -56,6 +58,9 @@ std::uint32_t Read32(const QByteArray& b, qsizetype at) {
 // Plays `wave` (a whole RIFF file) and returns when it has finished, when
 // the player gives up, or when the bound runs out.
 void PlayWaveBytes(const QByteArray& wave) {
+    // Bytes that are not a wave file are not given to the player at all.
+    const int length = WaveDurationMs(wave);
+    if (length < 0) return;
     // The player takes a URL, so the bytes go to a private temporary file:
     // what is played is exactly what WaveBuffer holds.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zqsim-cue-XXXXXX.wav"));
@@ -75,24 +80,41 @@ void PlayWaveBytes(const QByteArray& wave) {
         started = true;
         effect.play();
     };
-    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
+    auto settle = [&] {
         if (effect.status() == QSoundEffect::Ready) start();
         if (effect.status() == QSoundEffect::Error) finish();
-    });
+    };
+    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, settle);
     QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
         if (started && !effect.isPlaying()) finish();
     });
 
-    const int length = WaveDurationMs(wave);
     QTimer bound;
     bound.setSingleShot(true);
     bound.setTimerType(Qt::PreciseTimer);
     QObject::connect(&bound, &QTimer::timeout, &loop, finish);
-    bound.start((length > 0 ? length : 0) + kEndMarginMs);
+    bound.start(length + kEndMarginMs);
 
-    effect.setSource(QUrl::fromLocalFile(file.fileName()));
-    if (effect.status() == QSoundEffect::Ready) start();
-    if (effect.status() == QSoundEffect::Error) done = true;
+    // The player loads the file on a thread of its own and now and then
+    // misses the news that it has finished (Qt 6.4): a source still loading
+    // after a while is set again, which finds the loaded (or failed) sound
+    // at once.
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    QTimer reload;
+    reload.setInterval(kReloadMs);
+    QObject::connect(&reload, &QTimer::timeout, &loop, [&] {
+        if (started || effect.status() != QSoundEffect::Loading) {
+            reload.stop();
+            return;
+        }
+        effect.setSource(QUrl());
+        effect.setSource(url);
+        settle();
+    });
+    reload.start();
+
+    effect.setSource(url);
+    settle();
     // Repaints and timers go on while the sound plays; clicks and keys wait
     // until it has finished.
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);

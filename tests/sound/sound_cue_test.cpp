@@ -132,6 +132,8 @@ class SoundCueTest : public QObject {
         QTest::newRow("empty") << 103 << true << QByteArray();
         QTest::newRow("not a wave file")
             << 102 << true << ReadFile(QStringLiteral(":/sound/102.wav"));
+        QTest::newRow("a format the player rejects")
+            << 104 << true << ReadFile(QStringLiteral(":/sound/104.wav"));
     }
     void unplayableSoundsAreSilent() {
         QFETCH(int, resource);
