@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <cmath>
+#include <exception>
 
 #include "convert.h"
 
@@ -65,8 +66,10 @@ void Engine::Command1_Click() {
         StartRun();
         while (!stopRequest && !abandoned_) Spin();
         if (!abandoned_) EndRun();
-    } catch (const EngineError& e) {
-        // The run is abandoned where it failed: no average, no sound.
+    } catch (const std::exception& e) {
+        // The run is abandoned where it failed: no average, no sound. Any
+        // failure, not only a conversion, ends the run this way, so that the
+        // next Start is never refused for a run that is no longer going.
         running_ = false;
         EnableInputs(true);
         form.focus = &form.Command1;

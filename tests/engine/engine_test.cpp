@@ -511,6 +511,22 @@ TEST_F(EngineFixture, FailureDuringARunEndsItWithOneReportAndUnlocks) {
     EXPECT_EQ(form.Label2.Caption(), "1");
 }
 
+TEST_F(EngineFixture, AnyOtherFailureAlsoEndsTheRunSoTheNextStartIsNotRefused) {
+    platform.AddFifteenCoins(1);
+    platform.onYield = [&](int spin) {
+        if (spin == 2) throw std::runtime_error("boom");
+    };
+    engine.Command1_Click();
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_NE(platform.errors[0].find("boom"), std::string::npos);
+    EXPECT_FALSE(engine.Running());
+    EXPECT_TRUE(form.Command1.enabled);
+    platform.onYield = nullptr;
+    platform.AddFall();
+    engine.Command1_Click();
+    EXPECT_EQ(form.Label2.Caption(), "1");
+}
+
 TEST_F(EngineFixture, AbandonedRunStopsWithoutItsEndSteps) {
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(1)});
     platform.AddFifteenCoins(1);
