@@ -14,15 +14,22 @@
 
 ZQ_AUDIO_DIR=""
 
+# Warns that the server is not there, with the daemon's own last words.
+_zq_audio_unavailable() {
+    echo "audio-server: $1; the sound tests that need an audio server will fail" >&2
+    if [ -n "$ZQ_AUDIO_DIR" ] && [ -s "$ZQ_AUDIO_DIR/pulseaudio.log" ]; then
+        tail -n 20 "$ZQ_AUDIO_DIR/pulseaudio.log" | sed 's/^/audio-server:   /' >&2 || true
+    fi
+}
+
 start_audio_server() {
     export ZQ_AUDIO_SERVER=unavailable
     if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v pactl >/dev/null 2>&1; then
-        echo "audio-server: pulseaudio or pactl is not installed (scripts/install-deps.sh" \
-             "brings them); the sound tests that need an audio server will fail" >&2
+        _zq_audio_unavailable "pulseaudio or pactl is not installed (scripts/install-deps.sh brings them)"
         return 0
     fi
     ZQ_AUDIO_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zq-audio.XXXXXX") || {
-        echo "audio-server: cannot make a runtime directory" >&2
+        _zq_audio_unavailable "cannot make a runtime directory"
         return 0
     }
     chmod 700 "$ZQ_AUDIO_DIR"
@@ -35,8 +42,7 @@ start_audio_server() {
         --log-target=file:"$log" \
         --load="module-null-sink sink_name=null" \
         --load="module-native-protocol-unix auth-anonymous=1" >/dev/null 2>&1; then
-        echo "audio-server: pulseaudio did not start (log: $log); the sound tests that" \
-             "need an audio server will fail" >&2
+        _zq_audio_unavailable "pulseaudio did not start"
         return 0
     fi
     local server="unix:$ZQ_AUDIO_DIR/pulse/native"
@@ -44,8 +50,7 @@ start_audio_server() {
     until PULSE_SERVER="$server" pactl info >/dev/null 2>&1; do
         tries=$((tries + 1))
         if [ "$tries" -ge 100 ]; then  # 5 s
-            echo "audio-server: pulseaudio does not answer (log: $log); the sound tests" \
-                 "that need an audio server will fail" >&2
+            _zq_audio_unavailable "pulseaudio does not answer"
             XDG_RUNTIME_DIR="$ZQ_AUDIO_DIR" pulseaudio -k >/dev/null 2>&1 || true
             return 0
         fi
