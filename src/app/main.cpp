@@ -4,6 +4,7 @@
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
+#include "sound/sound_cue.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -14,6 +15,10 @@ int main(int argc, char* argv[]) {
 
     zq::app::SetUpApplication();
     zq::app::MainWindow window(zq::app::ProgramVersionText());
+    // The cue at the end of a run with a Zelv win.
+    window.platform().soundCue = [](int resource, bool soundOn) {
+        zq::PlaySoundCue(resource, soundOn);
+    };
     window.show();
     return app.exec();
 }
