@@ -16,7 +16,11 @@
 // Links the embedded sounds in even when this library is static: a static
 // library's resource initialiser is kept only if something refers to it.
 static void InitSoundResources() {
-    Q_INIT_RESOURCE(sound);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(sound);
+        return true;
+    }();
+    (void)registered;
 }
 
 namespace zq {
