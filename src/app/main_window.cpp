@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "batchui/batch_dialog.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -338,6 +340,13 @@ void MainWindow::BuildMenus() {
     QAction* sound = item(config, f.sound, &MainWindow::sound_Click);
     sound->setCheckable(true);
     sound->setChecked(f.sound.checked);
+    // Many stays at once, with exact figures beside them.
+    QMenu* tools = bar->addMenu(QStringLiteral("ツール(&T)"));
+    tools->setObjectName("tools");
+    tools->menuAction()->setObjectName("tools");
+    QAction* batch = tools->addAction(QStringLiteral("一括シミュレーション(&B)..."));
+    batch->setObjectName("batch");
+    connect(batch, &QAction::triggered, this, &MainWindow::batch_Click);
     helpMenu_ = menu(f.help);
     item(helpMenu_, f.readme, &MainWindow::readme_Click);
     helpMenu_->addSeparator()->setObjectName(ToQString(f.Line.name));
@@ -532,6 +541,21 @@ void MainWindow::EndProgram() {
         if (w != this && w->isVisible() && w->isModal()) w->close();
     hide();
     if (exitApplication) exitApplication();
+}
+
+void MainWindow::batch_Click() {
+    // One batch window at a time: choosing the item again brings it forward.
+    if (batchDialog_) {
+        batchDialog_->raise();
+        batchDialog_->activateWindow();
+        return;
+    }
+    const zq::Form1& f = engine_.form;
+    auto* dialog =
+        new zq::BatchDialog(this, f.Combo1.Index() + 1, f.Combo2.Index() + 1, f.Check3.Checked());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    batchDialog_ = dialog;
+    dialog->show();
 }
 
 }  // namespace zq::app

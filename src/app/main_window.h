@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow {
     void sound_Click();
     void readme_Click();
     void version_Click();
+    void batch_Click();  // ツール > 一括シミュレーション: the batch window
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +92,7 @@ class MainWindow : public QMainWindow {
     std::vector<std::pair<zq::MenuItem*, QAction*>> actions_;
     QMenu* helpMenu_ = nullptr;
     std::chrono::steady_clock::time_point historyShown_;
+    QPointer<QWidget> batchDialog_;
     bool ending_ = false;
 };
 

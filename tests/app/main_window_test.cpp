@@ -23,6 +23,7 @@
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/twips.h"
+#include "batchui/batch_dialog.h"
 
 using zq::app::MainWindow;
 
@@ -244,7 +245,7 @@ class MainWindowTest : public QObject {
     void menusCarryTheirCaptionsAndAccessKeys() {
         QStringList menus;
         for (QAction* a : window_->menuBar()->actions()) menus << a->text();
-        QCOMPARE(menus, QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ﾍﾙﾌﾟ(&H)"}));
+        QCOMPARE(menus, QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ツール(&T)", "ﾍﾙﾌﾟ(&H)"}));
         QCOMPARE(window_->MenuAction("end")->text(), QStringLiteral("終了(&X)"));
         QCOMPARE(window_->MenuAction("sound")->text(), QStringLiteral("Sound(&S)"));
         QCOMPARE(window_->MenuAction("readme")->text(), QStringLiteral("ReadMeを開く(&R)"));
@@ -542,10 +543,40 @@ class MainWindowTest : public QObject {
     }
 
     void aMenuCanBeAddedBeforeHelp() {
-        window_->InsertMenu("ツール(&T)");
+        window_->InsertMenu("表示(&V)");
         QStringList menus;
         for (QAction* a : window_->menuBar()->actions()) menus << a->text();
-        QCOMPARE(menus, QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ツール(&T)", "ﾍﾙﾌﾟ(&H)"}));
+        QCOMPARE(menus,
+                 QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ツール(&T)", "表示(&V)", "ﾍﾙﾌﾟ(&H)"}));
+    }
+
+    void theToolsMenuOpensOneBatchWindowWithTheCurrentSettings() {
+        W<QComboBox>("Combo1")->setCurrentIndex(2);
+        Engine().form.Combo1.SetIndex(2);
+        Engine().form.Combo2.SetIndex(4);
+        QTest::mouseClick(W<QCheckBox>("Check3"), Qt::LeftButton);  // clear
+        window_->Refresh();
+        QVERIFY(!Engine().form.Check3.Checked());
+        auto* batch = window_->findChild<QAction*>("batch");
+        QVERIFY(batch);
+        QCOMPARE(batch->text(), QStringLiteral("一括シミュレーション(&B)..."));
+        batch->trigger();
+        QList<zq::BatchDialog*> dialogs = window_->findChildren<zq::BatchDialog*>();
+        QCOMPARE(dialogs.size(), 1);
+        zq::BatchDialog* dialog = dialogs[0];
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        QCOMPARE(dialog->findChild<QComboBox*>("mainCombo")->currentIndex(), 2);
+        QCOMPARE(dialog->findChild<QComboBox*>("subCombo")->currentIndex(), 4);
+        QVERIFY(!dialog->findChild<QCheckBox*>("untilFallCheck")->isChecked());
+        batch->trigger();  // the same window comes forward, no second one
+        QCOMPARE(window_->findChildren<zq::BatchDialog*>().size(), 1);
+        // The main window stays usable beside it.
+        draws_ = {Spin(kReplaySpin), Lottery(1)};
+        Start();
+        QCOMPARE(Text("Label2"), QStringLiteral("1"));
+        dialog->close();
+        QTRY_COMPARE(window_->findChildren<zq::BatchDialog*>().size(), 0);
     }
 };
 
