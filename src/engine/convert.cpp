@@ -49,6 +49,11 @@ double ToDouble(std::string_view text) {
 }
 
 std::int16_t ToInt16(double value) {
+    // The thresholds are whole numbers: they need no rounding.
+    if (value >= -32768.0 && value <= 32767.0) {
+        const auto whole = static_cast<std::int16_t>(value);
+        if (whole == value) return whole;
+    }
     if (!std::isfinite(value))
         throw EngineError("16ビット整数に変換できません: " + FormatPlain(value));
     double floor = std::floor(value);
@@ -114,9 +119,9 @@ std::string FormatNumber(double value, std::string_view pattern) {
     }
 
     char buf[400];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", maxFrac, value);
-    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return FormatPlain(value);
-    std::string s(buf, static_cast<std::size_t>(n));
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, maxFrac);
+    if (ec != std::errc()) return FormatPlain(value);
+    std::string s(buf, end);
 
     // Drop optional trailing fraction digits.
     if (maxFrac > 0) {
