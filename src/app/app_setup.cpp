@@ -12,14 +12,10 @@
 #include "engine/engine.h"
 #include "twips.h"
 
-#ifdef ZQ_HAVE_APP_QRC
 // Resources compiled into a static library are registered by hand.
 static void InitAppResources() {
     Q_INIT_RESOURCE(app);
 }
-#else
-static void InitAppResources() {}
-#endif
 
 namespace zq::app {
 
