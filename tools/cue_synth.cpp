@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "le_bytes.h"
+
 namespace zq::tools {
 
 namespace {
@@ -72,14 +74,6 @@ double StrikeAt(const Strike& s, double t) {
 
 void Put(std::vector<std::uint8_t>& out, std::string_view text) {
     out.insert(out.end(), text.begin(), text.end());
-}
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
 }
 // An INFO sub-chunk: the text with its terminating zero, padded to even.
 void PutInfo(std::vector<std::uint8_t>& out, std::string_view id, std::string_view text) {

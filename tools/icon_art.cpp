@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "le_bytes.h"
+
 namespace zq::tools {
 
 namespace {
@@ -115,17 +117,6 @@ IconArt MakeIconArt() {
     }
     return art;
 }
-
-namespace {
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-}  // namespace
 
 std::vector<std::uint8_t> EncodeIco(const IconArt& art) {
     constexpr std::uint32_t kHeader = 6 + 16;                  // ICONDIR + one ICONDIRENTRY
