@@ -24,7 +24,13 @@ std::string ProgramVersionText() {
 }
 
 QString InstanceLockPath() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The user's runtime directory where the desktop has one (cleared at
+    // logout); elsewhere the user's temporary directory, so that no file is
+    // left among the user's own.
+    QString dir;
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
     if (dir.isEmpty()) dir = QDir::tempPath();
     return QDir(dir).filePath(QStringLiteral("zqsim.lock"));
 }

@@ -74,16 +74,31 @@ MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
     engine_.Form_Load();
     AfterHandler();
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (const Binding& b : bindings_)
             if (b.widget == now) engine_.form.focus = b.control;
     });
 }
 
 MainWindow::~MainWindow() {
+    // The widgets emit focus changes while they are torn down, after the
+    // bindings are gone: stop listening first.
+    disconnect(focusWatch_);
     // A run cannot outlive its window.
     engine_.Abandon();
     platform_.SetEnding();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A wheel turned over a list that the user has not chosen to work with
+    // would pick another setting and clear the statistics by accident.
+    if (event->type() == QEvent::Wheel) {
+        if (auto* box = qobject_cast<QComboBox*>(watched); box && !box->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget* MainWindow::Bind(zq::Control& control, QWidget* widget, Kind kind) {
@@ -159,6 +174,7 @@ void MainWindow::BuildWidgets() {
         for (std::string_view item : model.items) w->addItem(ToQString(item));
         w->setCurrentIndex(-1);
         w->setMaxVisibleItems(static_cast<int>(model.items.size()));
+        w->installEventFilter(this);
         Bind(model, w, Kind::Combo);
         connect(w, &QComboBox::activated, this,
                 [this, &model](int index) { ComboChosen(model, index); });
@@ -167,7 +183,8 @@ void MainWindow::BuildWidgets() {
     const auto button = [&](zq::Button& model, const Twips& t, void (MainWindow::*handler)()) {
         auto* w = new QPushButton(ToQString(model.caption), client);
         place(w, t);
-        w->setAutoDefault(false);
+        // Enter presses the button that has the focus, as Space does.
+        w->setAutoDefault(true);
         Bind(model, w, Kind::Button);
         connect(w, &QPushButton::clicked, this, handler);
         return w;
@@ -347,16 +364,10 @@ void MainWindow::BuildMenus() {
     QAction* batch = tools->addAction(QStringLiteral("一括シミュレーション(&B)..."));
     batch->setObjectName("batch");
     connect(batch, &QAction::triggered, this, &MainWindow::batch_Click);
-    helpMenu_ = menu(f.help);
-    item(helpMenu_, f.readme, &MainWindow::readme_Click);
-    helpMenu_->addSeparator()->setObjectName(ToQString(f.Line.name));
-    item(helpMenu_, f.version, &MainWindow::version_Click);
-}
-
-QMenu* MainWindow::InsertMenu(const QString& title) {
-    auto* m = new QMenu(title, menuBar());
-    menuBar()->insertMenu(helpMenu_->menuAction(), m);
-    return m;
+    QMenu* help = menu(f.help);
+    item(help, f.readme, &MainWindow::readme_Click);
+    help->addSeparator()->setObjectName(ToQString(f.Line.name));
+    item(help, f.version, &MainWindow::version_Click);
 }
 
 void MainWindow::SetTabOrder() {

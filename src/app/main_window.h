@@ -40,8 +40,6 @@ class MainWindow : public QMainWindow {
     QWidget* ControlWidget(std::string_view name) const;
     // A menu item by its control name: "end", "sound", "readme", "version".
     QAction* MenuAction(std::string_view name) const;
-    // Adds a top-level menu before the Help menu and returns it.
-    QMenu* InsertMenu(const QString& title);
 
     // Mirrors the model into the widgets. During a run's turns of the event
     // loop (turn true) the history box, the one slow widget, is rewritten at
@@ -65,6 +63,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     enum class Kind { Label, Display, History, Check, Combo, Button, Frame, Lamp };
@@ -90,9 +89,9 @@ class MainWindow : public QMainWindow {
     zq::Engine engine_;
     std::vector<Binding> bindings_;
     std::vector<std::pair<zq::MenuItem*, QAction*>> actions_;
-    QMenu* helpMenu_ = nullptr;
     std::chrono::steady_clock::time_point historyShown_;
     QPointer<QWidget> batchDialog_;
+    QMetaObject::Connection focusWatch_;
     bool ending_ = false;
 };
 

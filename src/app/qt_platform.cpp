@@ -23,7 +23,6 @@ void QtPlatform::Yield() {
     if (ending_) return;
     if (refresh) refresh(true);
     QCoreApplication::processEvents();
-    ++turns_;
     lastTurn_ = std::chrono::steady_clock::now();
 }
 

@@ -49,14 +49,10 @@ class QtPlatform : public zq::Platform {
     void SetEnding() { ending_ = true; }
     bool Ending() const { return ending_; }
 
-    // Turns of the event loop taken by yields so far.
-    std::uint64_t Turns() const { return turns_; }
-
   private:
     zq::Xoshiro256pp rng_;
     std::uint32_t calls_ = 0;
     std::chrono::steady_clock::time_point lastTurn_;
-    std::uint64_t turns_ = 0;
     bool ending_ = false;
 };
 

@@ -88,6 +88,43 @@ std::string FormatPlain(double value) {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
+namespace {
+
+// `value` with exactly `places` decimals, rounded to nearest with a value
+// exactly halfway going away from zero (1.125 -> "1.13", as people round).
+std::string FixedHalfAway(double value, int places) {
+    // Forty more digits than asked show whether the value lies exactly on a
+    // half: any double that is not a tie differs from it within 17 digits.
+    constexpr int kExtra = 40;
+    char buf[400 + kExtra];
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places + kExtra);
+    if (ec != std::errc()) return FormatPlain(value);
+    std::string wide(buf, end);
+    const std::size_t cut = wide.find('.') + 1 + static_cast<std::size_t>(places);
+    const bool tie = wide[cut] == '5' && wide.find_first_not_of('0', cut + 1) == std::string::npos;
+    if (!tie) {
+        auto [end2, ec2] =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
+        (void)ec2;
+        return std::string(buf, end2);
+    }
+    // Truncate at the last kept digit and add one unit there.
+    std::string s = wide.substr(0, places == 0 ? cut - 1 : cut);
+    for (std::size_t i = s.size(); i-- > 0;) {
+        if (s[i] == '.') continue;
+        if (s[i] == '-') return "-1" + s.substr(1);
+        if (s[i] != '9') {
+            ++s[i];
+            return s;
+        }
+        s[i] = '0';
+    }
+    return "1" + s;
+}
+
+}  // namespace
+
 std::string FormatNumber(double value, std::string_view pattern) {
     // Split the pattern into its integer and fraction parts and count the
     // places it asks for.
@@ -118,10 +155,7 @@ std::string FormatNumber(double value, std::string_view pattern) {
         ++maxFrac;
     }
 
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, maxFrac);
-    if (ec != std::errc()) return FormatPlain(value);
-    std::string s(buf, end);
+    std::string s = FixedHalfAway(value, maxFrac);
 
     // Drop optional trailing fraction digits.
     if (maxFrac > 0) {

@@ -42,8 +42,9 @@ int FormatPlainTo(double value, char* buf);
 // "##0.000": the same with three decimals (the leading #s allow no grouping,
 // so a quotient of 1000 or more shows all its digits).
 // "##0.0##": one to three decimals, trailing zeros beyond the first dropped.
-// Rounding is to nearest on the binary value. Throws std::invalid_argument
-// for a pattern outside that form.
+// Rounding is to nearest; a value exactly halfway between two results goes
+// away from zero (1.125 -> "1.13"). Throws std::invalid_argument for a
+// pattern outside that form.
 std::string FormatNumber(double value, std::string_view pattern);
 
 }  // namespace zq

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <deque>
 #include <functional>
@@ -475,6 +476,23 @@ class MainWindowTest : public QObject {
                  QPoint(2040, 106));
     }
 
+    void theAboutWindowOpensAtTheSamePlaceAfterTheMainWindowMoved() {
+        QPoint first, second;
+        WhenModal([&](QWidget* modal) {
+            first = modal->pos();
+            modal->findChild<QPushButton*>("Command1")->click();
+        });
+        window_->MenuAction("version")->trigger();
+        window_->move(window_->pos() + QPoint(200, 150));
+        WhenModal([&](QWidget* modal) {
+            second = modal->pos();
+            modal->findChild<QPushButton*>("Command1")->click();
+        });
+        window_->MenuAction("version")->trigger();
+        QVERIFY(!first.isNull() || !second.isNull());
+        QCOMPARE(second, first);
+    }
+
     // ------------------------------------------------------------------- End
 
     void endingTheProgramMidRun_data() {
@@ -542,12 +560,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(exits_, 0);
     }
 
-    void aMenuCanBeAddedBeforeHelp() {
-        window_->InsertMenu("表示(&V)");
-        QStringList menus;
-        for (QAction* a : window_->menuBar()->actions()) menus << a->text();
-        QCOMPARE(menus,
-                 QStringList({"ﾌｧｲﾙ(&F)", "設定(&C)", "ツール(&T)", "表示(&V)", "ﾍﾙﾌﾟ(&H)"}));
+    void aWheelOverAnUnfocusedSettingListChangesNothing() {
+        Engine().form.Label30.SetNumber(7);
+        auto* combo = W<QComboBox>("Combo1");
+        W<QPushButton>("Command1")->setFocus();
+        QWheelEvent wheel(QPointF(10, 10), combo->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(Engine().form.Combo1.Index(), 0);
+        QCOMPARE(Engine().form.Label30.Caption(), std::string("7"));
+    }
+
+    void enterPressesTheFocusedButton() {
+        draws_ = {Spin(kReplaySpin), Lottery(1)};
+        auto* start = W<QPushButton>("Command1");
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Return);
+        QCOMPARE(Text("Label30"), QStringLiteral("1"));
+        QCOMPARE(Text("Label2"), QStringLiteral("1"));
+        // The run ended by itself: Start has the focus again.
+        QCOMPARE(QApplication::focusWidget(), start);
     }
 
     void theToolsMenuOpensOneBatchWindowWithTheCurrentSettings() {

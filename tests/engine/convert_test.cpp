@@ -82,6 +82,20 @@ TEST(FormatNumber, FollowsThePattern) {
         {-0.001, "0.00", "0.00"},
         {7.5, "#.##", "7.5"},
         {0.75, "#.00", ".75"},
+        // Exact halves go away from zero; values just off a half round to
+        // their nearer side.
+        {1.125, "0.00", "1.13"},
+        {1.375, "0.00", "1.38"},
+        {-1.125, "0.00", "-1.13"},
+        {9.995, "0.00", "9.99"},
+        {99.995, "0.00", "100.00"},
+        {0.0005, "##0.000", "0.001"},
+        {9.9995, "##0.0##", "9.999"},
+        {2.5, "0", "3"},
+        {999.5, "0", "1000"},
+        {-0.5, "0", "-1"},
+        {1.0625, "##0.000", "1.063"},
+        {1.0635, "##0.0##", "1.063"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumber(c.value, c.pattern), c.text) << c.value << " with " << c.pattern;

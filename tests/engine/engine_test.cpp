@@ -185,6 +185,15 @@ TEST_F(EngineFixture, PauseComesBeforeTheDrawEvenWhenTheLotteryCannotBeWon) {
     EXPECT_EQ(platform.messages.size(), 1u);  // unchecked: no pause
 }
 
+TEST_F(EngineFixture, TheRoleIsCountedBeforeItsLotteryPauses) {
+    form.Check1.value = 1;
+    platform.Add({LotteryDraw(256)});
+    engine.RoleDraw(kReplaySpin);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0], "リプレイの転落抽選です");
+    EXPECT_EQ(platform.counts_at_message[0], "1");
+}
+
 TEST_F(EngineFixture, FallWinTouchesNoCounterNorTheLamp) {
     form.Label17.SetCaption("上乗せあり");
     form.Label39.SetNumber(8);
@@ -383,6 +392,23 @@ TEST_F(EngineFixture, RunLocksExactlyTheSevenInputs) {
     engine.Command1_Click();
     EXPECT_TRUE(form.Command1.enabled);
     EXPECT_TRUE(form.Check3.enabled);
+}
+
+TEST_F(EngineFixture, SpinCountShowsThePreviousRunUntilTheFirstSpin) {
+    platform.AddFifteenCoins(4);
+    platform.AddFall();
+    engine.Command1_Click();
+    platform.onYield = [&](int spin) {
+        // The new run's first yield comes before its first spin.
+        const char* expected = spin == 6 ? "5" : spin == 7 ? "1" : nullptr;
+        if (expected) {
+            EXPECT_EQ(form.Label2.Caption(), expected);
+        }
+    };
+    platform.AddFifteenCoins(1);
+    platform.AddFall();
+    engine.Command1_Click();
+    EXPECT_EQ(form.Label2.Caption(), "2");
 }
 
 TEST_F(EngineFixture, StopWhileIdleAndTheNextStartRunsNormally) {

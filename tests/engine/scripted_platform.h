@@ -56,6 +56,7 @@ class ScriptedPlatform : public Platform {
         titles.emplace_back(title);
         events.push_back("message");
         draws_left_at_message.push_back(draws.size());
+        if (engine) counts_at_message.push_back(engine->form.Label25.Caption());
     }
     void PlaySoundCue(int resource) override {
         cues.push_back(resource);
@@ -85,6 +86,7 @@ class ScriptedPlatform : public Platform {
     int yields = 0;
     std::vector<std::string> messages, titles, errors, events;
     std::vector<std::size_t> draws_left_at_message;
+    std::vector<std::string> counts_at_message;  // the replay count when a pause shows
     std::vector<int> cues;
     bool inputs_enabled_at_cue = true;
     std::string average_at_cue;
