@@ -10,8 +10,8 @@ PACKAGES=(
   libqt6opengl6-dev  # Qt Charts needs the Qt OpenGL CMake package
   libgl-dev
   fonts-ipafont-gothic xdg-utils
-  pulseaudio pulseaudio-utils sox
-  xvfb xauth imagemagick
+  pulseaudio pulseaudio-utils  # the sound tests' private audio server and its recorder
+  xvfb xauth imagemagick       # to run the program on a virtual display and take screenshots
 )
 
 missing=()

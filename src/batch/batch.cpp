@@ -149,8 +149,8 @@ BatchResult RunBatch(const Job& job, Control* control, const std::function<void(
 
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
-    for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back(worker, t);
-    {
+    try {
+        for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back(worker, t);
         std::unique_lock lock(mutex);
         while (!done.wait_for(lock, tickInterval, [&] { return running == 0; })) {
             if (onTick) {
@@ -159,6 +159,13 @@ BatchResult RunBatch(const Job& job, Control* control, const std::function<void(
                 lock.lock();
             }
         }
+    } catch (...) {
+        // A thread that could not start, or a progress callback that threw:
+        // the threads already working stop after their block and are
+        // joined before the failure goes on.
+        ctl.cancel.store(true);
+        for (auto& th : threads) th.join();
+        throw;
     }
     for (auto& th : threads) th.join();
 

@@ -115,10 +115,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
             throw BadValue{"--rule: " + Quote(ruleText) + " is not a rule: give fall or first-win"};
         o.stays = ParseWhole("--stays", staysText, 1, kMaxStays,
                              "a whole number of stays from 1 to " + std::to_string(kMaxStays));
-        o.seed = seedText.empty() ? EntropySeed()
-                                  : ParseWhole("--seed", seedText, 0, UINT64_MAX,
-                                               "a whole number from 0 to 18446744073709551615");
-        o.threads = threadsText.empty()
+        o.seed = app.count("--seed") == 0
+                     ? EntropySeed()
+                     : ParseWhole("--seed", seedText, 0, UINT64_MAX,
+                                  "a whole number from 0 to 18446744073709551615");
+        o.threads = app.count("--threads") == 0
                         ? hardware
                         : static_cast<unsigned>(ParseWhole("--threads", threadsText, 1, kMaxThreads,
                                                            "a whole number of threads from 1 to " +

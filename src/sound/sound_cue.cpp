@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 
 // Links the embedded sounds in even when this library is static: a static
@@ -156,12 +157,15 @@ int WaveDurationMs(const QByteArray& wave) {
         if (id == "fmt " && size >= 16 && at + 8 + 16 <= wave.size()) {
             byteRate = Read32(wave, at + 8 + 8);
         } else if (id == "data") {
-            dataBytes = size;
+            // A header may claim more than the file holds: only what is
+            // there can be played.
+            dataBytes = std::min<std::int64_t>(size, wave.size() - (at + 8));
         }
         at += 8 + static_cast<qsizetype>(size) + (size & 1);
     }
     if (byteRate == 0 || dataBytes < 0) return -1;
-    return static_cast<int>(dataBytes * 1000 / byteRate);
+    // At most a day, so that the wait's bound stays within range.
+    return static_cast<int>(std::min<std::int64_t>(dataBytes * 1000 / byteRate, 86'400'000));
 }
 
 void PlayWaveResource(int resource) {

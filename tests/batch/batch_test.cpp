@@ -156,6 +156,14 @@ TEST(BatchRun, CancelKeepsTheCompletedBlocks) {
     EXPECT_FALSE(last.figures[1].outside);
 }
 
+TEST(BatchRun, AFailingProgressCallbackStopsTheThreadsAndReachesTheCaller) {
+    const Job job = MakeJob(AllPairs(), Rule::UntilFall, 1000000, 5, 2);
+    EXPECT_THROW(RunBatch(
+                     job, nullptr, [] { throw std::runtime_error("progress display failed"); },
+                     std::chrono::milliseconds(1)),
+                 std::runtime_error);
+}
+
 TEST(BatchRun, RefusesJobsOutsideTheLimits) {
     EXPECT_THROW(RunBatch(MakeJob({}, Rule::UntilFall, 10, 1, 1)), std::invalid_argument);
     EXPECT_THROW(RunBatch(MakeJob({{1, 1}}, Rule::UntilFall, 0, 1, 1)), std::invalid_argument);

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"StaysTooMany", {"--stays", "1000000001"}, "'1000000001'"},
         BadArgs{"StaysNotANumber", {"--stays", "12x"}, "'12x'"},
         BadArgs{"SeedTooLarge", {"--seed", "18446744073709551616"}, "'18446744073709551616'"},
+        BadArgs{"SeedEmpty", {"--seed", ""}, "--seed: ''"},
+        BadArgs{"ThreadsEmpty", {"--threads", ""}, "--threads: ''"},
         BadArgs{"ThreadsZero", {"--threads", "0"}, "--threads: '0'"},
         BadArgs{"ThreadsTooMany", {"--threads", "257"}, "'257'"},
         BadArgs{"FormatUnknown", {"--format", "xml"}, "'xml'"},

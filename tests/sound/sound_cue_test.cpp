@@ -68,7 +68,9 @@ class SoundCueTest : public QObject {
         QTest::addColumn<int>("ms");
         const QByteArray cue = ReadFile(kCueFile);
         QTest::newRow("the cue") << cue << 2999;
-        QTest::newRow("the cue cut after its data chunk's header") << cue.left(58) << 2999;
+        // Only the samples that are there count, whatever the header claims.
+        QTest::newRow("the cue cut after its data chunk's header") << cue.left(58) << 0;
+        QTest::newRow("the cue cut one second into its data") << cue.left(58 + 11025) << 1000;
         QTest::newRow("no data chunk") << cue.left(50) << -1;
         QTest::newRow("not RIFF") << QByteArray("RIFX") + cue.mid(4) << -1;
         QTest::newRow("empty") << QByteArray() << -1;
@@ -151,6 +153,19 @@ class SoundCueTest : public QObject {
         QVERIFY2(clock.elapsed() < 2500, "a sound that cannot be played must not be waited for");
         QCOMPARE(g_beeps, 0);
         QCOMPARE(zq::WaveBuffer(), replacesBuffer ? bytes : held);
+    }
+
+    // A device is reported but the player cannot reach it (no audio server
+    // answers), so it never reports the end: the cue gives up after the
+    // sound's length and a margin instead of holding the run for ever.
+    void aPlayerThatNeverFinishesDoesNotHangTheRun() {
+        zq::SetSoundServices({&OneDevice, &CountBeep});
+        QElapsedTimer clock;
+        clock.start();
+        zq::PlaySoundCue(101, true);
+        QVERIFY2(clock.elapsed() < 8000, "the wait for the player has no bound");
+        QCOMPARE(g_beeps, 0);
+        QCOMPARE(zq::WaveBuffer().size(), 33220);
     }
 
   private:
