@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <thread>
+#include <vector>
 
 #include "batch/batch.h"
 
@@ -37,4 +38,24 @@ void AllThreads(benchmark::State& state) {
 BENCHMARK(OneThread)->Name("Batch/OneThread")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AllThreads)->Name("Batch/AllThreads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The work runs on threads of its own, so the figures are per second of wall
+// clock; the library marks such benchmarks by appending "/real_time" to their
+// names. Reports keep the plain names, Batch/OneThread and Batch/AllThreads.
+class PlainNames : public benchmark::ConsoleReporter {
+  public:
+    PlainNames() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> renamed = runs;
+        for (Run& run : renamed) run.run_name.time_type.clear();
+        ConsoleReporter::ReportRuns(renamed);
+    }
+};
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    PlainNames reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
