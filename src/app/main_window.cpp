@@ -483,15 +483,8 @@ void MainWindow::AfterHandler() {
 // ----------------------------------------------------------------- handlers
 
 void MainWindow::Command1_Click() {
-    try {
-        engine_.Command1_Click();
-    } catch (const std::exception& e) {
-        // The engine reports its own failures; anything else that ends a run
-        // must not cross the event loop either: one message, inputs back.
-        engine_.EnableInputs(true);
-        engine_.form.focus = &engine_.form.Command1;
-        platform_.ReportError(std::string("実行中にエラーが発生しました。\n") + e.what());
-    }
+    // The engine ends a failed run itself: one report, inputs back.
+    engine_.Command1_Click();
     AfterHandler();
 }
 

@@ -2,6 +2,8 @@
 // close to the exact values, cancellation keeps what was completed.
 #include <gtest/gtest.h>
 
+#include "pair_case.h"
+
 #include <cmath>
 
 #include "batch/batch.h"
@@ -84,19 +86,10 @@ TEST(BatchRun, TalliesAddUp) {
 // table (a threshold one off, a band shifted) moves a mean by far more than
 // four standard errors at this size; four keeps the test free of chance
 // failures, while the 95 % marks may appear now and then, as they should.
-struct AgreementCase {
-    const char* name;
-    int mainSetting, subSetting;
-    Rule rule;
-};
-void PrintTo(const AgreementCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SimulatedAgreesWithExact : public ::testing::TestWithParam<AgreementCase> {};
+class SimulatedAgreesWithExact : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(SimulatedAgreesWithExact, WithinFourStandardErrors) {
-    const AgreementCase& c = GetParam();
+    const PairCase& c = GetParam();
     const Job job = MakeJob({{c.mainSetting, c.subSetting}}, c.rule, 100000, 2024, 2);
     const PairReport r = MakePairReport(RunBatch(job).pairs[0], c.rule);
     int intervals = 0, marks = 0;
@@ -124,15 +117,14 @@ TEST_P(SimulatedAgreesWithExact, WithinFourStandardErrors) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, SimulatedAgreesWithExact,
-    ::testing::Values(AgreementCase{"Settings11UntilFall", 1, 1, Rule::UntilFall},
-                      AgreementCase{"Settings11FirstWin", 1, 1, Rule::FirstWin},
-                      AgreementCase{"Settings35UntilFall", 3, 5, Rule::UntilFall},
-                      AgreementCase{"Settings24FirstWin", 2, 4, Rule::FirstWin},
-                      AgreementCase{"Settings66UntilFall", 6, 6, Rule::UntilFall},
-                      AgreementCase{"Settings16UntilFall", 1, 6, Rule::UntilFall}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, SimulatedAgreesWithExact,
+                         ::testing::Values(PairCase{"Settings11UntilFall", 1, 1, Rule::UntilFall},
+                                           PairCase{"Settings11FirstWin", 1, 1, Rule::FirstWin},
+                                           PairCase{"Settings35UntilFall", 3, 5, Rule::UntilFall},
+                                           PairCase{"Settings24FirstWin", 2, 4, Rule::FirstWin},
+                                           PairCase{"Settings66UntilFall", 6, 6, Rule::UntilFall},
+                                           PairCase{"Settings16UntilFall", 1, 6, Rule::UntilFall}),
+                         PairCaseName);
 
 TEST(BatchRun, CancelKeepsTheCompletedBlocks) {
     // 36 pairs x 1,000,000 stays would take seconds; the first tick cancels.

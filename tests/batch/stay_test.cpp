@@ -2,6 +2,8 @@
 // same stream give the same stays.
 #include <gtest/gtest.h>
 
+#include "pair_case.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -24,19 +26,10 @@ class StreamPlatform : public Platform {
     Xoshiro256pp rng;
 };
 
-struct ConformanceCase {
-    const char* name;
-    int mainSetting, subSetting;
-    Rule rule;
-};
-void PrintTo(const ConformanceCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class StayMatchesEngine : public ::testing::TestWithParam<ConformanceCase> {};
+class StayMatchesEngine : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(StayMatchesEngine, StayByStay) {
-    const ConformanceCase& c = GetParam();
+    const PairCase& c = GetParam();
     constexpr std::uint64_t kSeed = 20240611;
     constexpr int kStays = 2000;
     StreamPlatform platform(kSeed);
@@ -74,14 +67,13 @@ TEST_P(StayMatchesEngine, StayByStay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, StayMatchesEngine,
-    ::testing::Values(ConformanceCase{"Settings11UntilFall", 1, 1, Rule::UntilFall},
-                      ConformanceCase{"Settings11FirstWin", 1, 1, Rule::FirstWin},
-                      ConformanceCase{"Settings32UntilFall", 3, 2, Rule::UntilFall},
-                      ConformanceCase{"Settings66UntilFall", 6, 6, Rule::UntilFall},
-                      ConformanceCase{"Settings66FirstWin", 6, 6, Rule::FirstWin}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, StayMatchesEngine,
+                         ::testing::Values(PairCase{"Settings11UntilFall", 1, 1, Rule::UntilFall},
+                                           PairCase{"Settings11FirstWin", 1, 1, Rule::FirstWin},
+                                           PairCase{"Settings32UntilFall", 3, 2, Rule::UntilFall},
+                                           PairCase{"Settings66UntilFall", 6, 6, Rule::UntilFall},
+                                           PairCase{"Settings66FirstWin", 6, 6, Rule::FirstWin}),
+                         PairCaseName);
 
 // The shifts of the inner loop equal the engine's floor(N * u + 1) for every
 // one of the 2^24 values that Uniform24 can take.
