@@ -1,23 +1,34 @@
 # The two commands of the project:
-#   make run    install what is missing, build, start the program
-#   make test   install what is missing, build, run the whole test suite
-.PHONY: all deps build run test bench format clean
+#   make run    install what is missing to build and run, build, start the program
+#   make test   install that and the test tools, build, run the whole test suite
+.PHONY: all deps test-deps build program run test bench format clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# What building and running the program need.
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+# That, plus the tools of the test suite and the benchmarks.
+test-deps:
+	@bash scripts/install-deps.sh --test
+
+# The program and its commands alone (build/program).
+program: deps
+	cmake --preset program
+	cmake --build --preset program -j $(JOBS)
+
+# Everything, tests and benchmarks included (build/release).
+build: test-deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-run: build
-	bash scripts/run-program.sh build/release
+run: program
+	bash scripts/run-program.sh build/program
 
-test: deps
+test: test-deps
 	bash scripts/run-tests.sh
 
 bench: build

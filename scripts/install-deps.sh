@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the program need.
-# Idempotent: packages already present are not fetched again.
+# Installs the Debian packages the project needs. Idempotent: packages
+# already present are not fetched again.
+#
+#   scripts/install-deps.sh          what building and running the program need
+#   scripts/install-deps.sh --test   that, plus the tools of the test suite
+#
+# Each group says what its packages are for; add a package to the group of
+# the step that needs it, with a word on why.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-translations-l10n
-  libqt6opengl6-dev  # Qt Charts needs the Qt OpenGL CMake package
-  libgl-dev
-  fonts-ipafont-gothic xdg-utils
-  pulseaudio pulseaudio-utils  # the sound tests' private audio server and its recorder
-  xvfb xauth imagemagick       # to run the program on a virtual display and take screenshots
+# Building the program and its commands, and running them.
+RUN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-multimedia-dev qt6-charts-dev
+  libqt6opengl6-dev libgl-dev  # Qt Charts needs the Qt OpenGL CMake package
+  libcli11-dev                 # command-line options of the commands
+  qt6-translations-l10n        # Japanese buttons in the standard dialogs
+  fonts-ipafont-gothic         # the Japanese face of the window
+  xdg-utils                    # ReadMe opens readme.txt through xdg-open
 )
+
+# The test suite, the benchmarks and looking at the program.
+TEST_PACKAGES=(
+  clang-format                 # the committed format is checked by a test
+  libgtest-dev libgmock-dev    # engine, batch and resource tests
+  libbenchmark-dev             # the benchmarks
+  pulseaudio pulseaudio-utils  # the sound tests' private audio server and its recorder
+  xvfb xauth imagemagick       # the program on a virtual display, screenshots
+)
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+case "${1:-}" in
+  --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
