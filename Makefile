@@ -31,8 +31,11 @@ run: program
 test: test-deps
 	bash scripts/run-tests.sh
 
+# Every benchmark: the engine, the batch simulator and the window.
 bench: build
 	./build/release/bench/engine_bench
+	./build/release/bench/batch_bench
+	./build/release/bench/app_bench
 
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

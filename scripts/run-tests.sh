@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release tree (program, tests, benchmarks) and the sanitizer tree
-# (engine and its tests), and runs both suites through ctest.
+# (the Qt-free parts and their tests), and runs both suites through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
