@@ -87,13 +87,6 @@ std::uint32_t Tally::KthSpins(std::uint64_t k) const {
     return i < rest.size() ? rest[i] : longest;
 }
 
-std::vector<std::array<int, 2>> AllPairs() {
-    std::vector<std::array<int, 2>> pairs;
-    for (int m = 1; m <= kSettingCount; ++m)
-        for (int s = 1; s <= kSettingCount; ++s) pairs.push_back({m, s});
-    return pairs;
-}
-
 BatchResult RunBatch(const Job& job, Control* control, const std::function<void()>& onTick,
                      std::chrono::milliseconds tickInterval) {
     if (job.pairs.empty()) throw std::invalid_argument("no pair of settings");

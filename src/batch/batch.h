@@ -21,11 +21,9 @@
 namespace zq::batch {
 
 inline constexpr std::uint64_t kBlockStays = 4096;
-// Fine histograms: one bin per value up to these limits; longer stays are
+// Fine histograms (kSpinBins, kUnitBins): one bin per value; longer stays are
 // kept one by one (they are rare: a stay outlasts 4096 spins with a
 // probability below e^-40), so every percentile is exact.
-inline constexpr std::uint32_t kSpinBins = 4096;           // spins 1..4096, index = spins
-inline constexpr std::uint32_t kUnitBins = 1024;           // units 0..1023, index = units
 inline constexpr std::uint64_t kMaxStays = 1'000'000'000;  // per pair
 inline constexpr unsigned kMaxThreads = 256;
 
@@ -102,9 +100,6 @@ struct BatchResult {
     std::uint64_t staysRequested = 0;  // per pair
     bool cancelled = false;            // some pair has fewer stays than requested
 };
-
-// Every pair {main, sub} for main and sub in 1..6, in the order 1/1, 1/2, ...
-std::vector<std::array<int, 2>> AllPairs();
 
 // Runs the job on job.threads threads and returns when it is done or, after
 // control->cancel, when the blocks in progress are done (the result then holds

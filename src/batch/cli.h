@@ -1,10 +1,9 @@
 #pragma once
 // The zqsim-batch command: its options, their checks, and the run.
 
-#include <cstdint>
+#include <atomic>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "batch/batch.h"
 
@@ -13,19 +12,16 @@ namespace zq::batch {
 enum class Format { Table, Csv, Json };
 
 struct CliOptions {
-    std::vector<std::array<int, 2>> pairs;
-    Rule rule = Rule::UntilFall;
-    std::uint64_t stays = 100000;
-    std::uint64_t seed = 0;
-    unsigned threads = 1;
+    Job job;  // pairs, rule, stays per pair, seed, threads
     Format format = Format::Table;
     bool histograms = false;
+    bool exactOnly = false;  // exact figures only, no simulation (job.pairs and job.rule)
 };
 
 struct ParseOutcome {
     bool run = false;  // false: print `text` and exit with exitCode
-    int exitCode = 0;  // 0 after --help, 2 for bad arguments
-    std::string text;  // help (for stdout) or the error message (for stderr)
+    int exitCode = 0;  // 0 after --help or --version, 2 for bad arguments
+    std::string text;  // help or version (for stdout) or the error message (for stderr)
     CliOptions options;
 };
 
@@ -33,12 +29,27 @@ struct ParseOutcome {
 // option and the bad value. argv[0] is the program name.
 ParseOutcome ParseCommandLine(int argc, const char* const* argv);
 
+// Exit statuses of the command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // output not written, or no resources for the job
+inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitInterrupted = 130;  // the output holds the completed stays
+
+// What the command gets from its surroundings.
+struct CommandContext {
+    // Draw a progress line on `err` (a terminal) when the job takes more than
+    // a second.
+    bool showProgress = false;
+    // Raised (counted up) by an interrupt, for example from a signal handler:
+    // the job stops after the blocks in progress and the command prints the
+    // completed stays' figures, marked cancelled. Null: never interrupted.
+    const std::atomic<int>* interrupts = nullptr;
+};
+
 // The whole command: parses, runs, and writes the output to `out` in one piece
-// only when everything succeeded (nothing at all on bad arguments). A
-// progress bar goes to `err` when showProgress is set and the job takes more
-// than a second. Returns the exit status: 0, 1 (output could not be written)
-// or 2 (bad arguments).
+// (nothing at all on bad arguments or on a failure). Every failure ends in
+// one line on `err`. Returns one of the exit statuses above.
 int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-               bool showProgress);
+               const CommandContext& context);
 
 }  // namespace zq::batch

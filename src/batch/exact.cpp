@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "batch/batch.h"
-
 namespace zq::batch {
 
 // Derivations. Per spin, with the role probabilities p_role = odds / 65536:

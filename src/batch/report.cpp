@@ -100,8 +100,8 @@ std::string PairTitle(const PairReport& p) {
 
 }  // namespace
 
-std::string_view RuleName(Rule rule) {
-    return rule == Rule::UntilFall ? "fall" : "first-win";
+ReportHeader MakeReportHeader(const Job& job, const BatchResult& result) {
+    return ReportHeader{job.rule, job.staysPerPair, job.seed, job.threads, result.cancelled};
 }
 
 PairReport MakePairReport(const PairResult& pair, Rule rule) {

@@ -56,8 +56,6 @@ inline constexpr std::uint64_t kUnitsBinCount = 60;
 // (a cancelled job) has figures without simulated values (simulated = NaN).
 PairReport MakePairReport(const PairResult& pair, Rule rule);
 
-std::string_view RuleName(Rule rule);  // "fall", "first-win"
-
 struct ReportHeader {
     Rule rule = Rule::UntilFall;
     std::uint64_t staysRequested = 0;
@@ -65,6 +63,8 @@ struct ReportHeader {
     unsigned threads = 1;
     bool cancelled = false;
 };
+
+ReportHeader MakeReportHeader(const Job& job, const BatchResult& result);
 
 // The whole output, ending in a newline. The table holds the histograms only
 // when withHistograms is set; CSV and JSON always hold them.

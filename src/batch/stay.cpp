@@ -6,6 +6,17 @@
 
 namespace zq::batch {
 
+std::string_view RuleName(Rule rule) {
+    return rule == Rule::UntilFall ? "fall" : "first-win";
+}
+
+std::vector<SettingPair> AllPairs() {
+    std::vector<SettingPair> pairs;
+    for (int m = 1; m <= kSettingCount; ++m)
+        for (int s = 1; s <= kSettingCount; ++s) pairs.push_back({m, s});
+    return pairs;
+}
+
 Bands MakeBands(int mainSetting, int subSetting, Rule rule) {
     if (mainSetting < 1 || mainSetting > kSettingCount || subSetting < 1 ||
         subSetting > kSettingCount)

@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "engine/random.h"
 #include "engine/tables.h"
@@ -26,6 +28,20 @@ namespace zq::batch {
 // is won. `FirstWin` is the window with it clear: the first Zelv win also ends
 // the stay.
 enum class Rule : std::uint8_t { UntilFall, FirstWin };
+
+std::string_view RuleName(Rule rule);  // "fall", "first-win"
+
+// A pair of settings {main, sub}, each 1..6 (設定１..設定６).
+using SettingPair = std::array<int, 2>;
+
+// Every pair {main, sub} for main and sub in 1..6, in the order 1/1, 1/2, ...
+std::vector<SettingPair> AllPairs();
+
+// Fine histograms of a batch: one bin per value up to these limits (longer
+// stays are kept one by one, see batch.h). The exact units distribution has
+// the same length.
+inline constexpr std::uint32_t kSpinBins = 4096;  // spins 1..4096, index = spins
+inline constexpr std::uint32_t kUnitBins = 1024;  // units 0..1023, index = units
 
 // The tables of one pair of settings, reduced to what the inner loop compares.
 // A spin value r (1..65536) falls in the band of the first role whose running

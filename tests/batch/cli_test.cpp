@@ -18,8 +18,7 @@ Outcome RunZqsimBatch(std::vector<std::string> args) {
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
-    const int status =
-        RunCommand(static_cast<int>(argv.size()), argv.data(), out, err, /*showProgress=*/false);
+    const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), out, err, {});
     return {status, out.str(), err.str()};
 }
 
@@ -59,17 +58,60 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"ThreadsTooMany", {"--threads", "257"}, "'257'"},
         BadArgs{"FormatUnknown", {"--format", "xml"}, "'xml'"},
         BadArgs{"UnknownOption", {"--colour", "red"}, "--colour"},
-        BadArgs{"MissingValue", {"--stays"}, "--stays"},
+        BadArgs{"MissingValueAtTheEnd", {"--stays"}, "--stays: the value is missing"},
+        BadArgs{"MissingValueBeforeAnOption",
+                {"--stays", "--seed", "1"},
+                "--stays: the value is missing (found the option --seed)"},
+        BadArgs{"ExactOnlyWithStays", {"--exact-only", "--stays", "10"}, "--stays"},
+        BadArgs{"ExactOnlyWithSeed", {"--exact-only", "--seed", "1"}, "--seed"},
         BadArgs{"StrayArgument", {"extra"}, "extra"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Command, HelpGoesToStandardOutputWithStatusZero) {
-    const Outcome o = RunZqsimBatch({"--help"});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "");
-    for (const char* option : {"--main", "--sub", "--rule", "--stays", "--seed", "--threads",
-                               "--format", "--histograms"})
-        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+    for (const char* flag : {"--help", "-h"}) {
+        const Outcome o = RunZqsimBatch({flag});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        // Every option with the type of its value.
+        for (const char* option :
+             {"--main {1..6,all}", "--sub {1..6,all}", "--rule {fall,first-win}", "--stays INT",
+              "--seed INT", "--threads INT", "--format {table,csv,json}", "--histograms",
+              "--exact-only", "-V,--version", "-h,--help"})
+            EXPECT_NE(o.out.find(option), std::string::npos) << option;
+        EXPECT_EQ(o.out.find("TEXT"), std::string::npos) << o.out;
+        // Lines fit an 80-column terminal (and the manual page made from them).
+        std::istringstream lines(o.out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto columns = std::count_if(line.begin(), line.end(), [](unsigned char c) {
+                return (c & 0xC0) != 0x80;  // one per UTF-8 character
+            });
+            EXPECT_LE(columns, 80) << line;
+        }
+    }
+}
+
+TEST(Command, VersionNamesTheProgramAndItsVersion) {
+    for (const char* flag : {"--version", "-V"}) {
+        const Outcome o = RunZqsimBatch({flag});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, std::string("zqsim-batch ") + ZQ_VERSION + "\n");
+    }
+}
+
+TEST(Command, ExactOnlyPrintsEveryChosenPairWithoutSimulating) {
+    const Outcome csv = RunZqsimBatch({"--exact-only", "--main", "all", "--sub", "all", "--rule",
+                                       "first-win", "--format", "csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 37);
+    EXPECT_NE(csv.out.find("\n6,6,first-win,"), std::string::npos);
+    const Outcome table = RunZqsimBatch({"--exact-only", "--sub", "all"});
+    ASSERT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("rule: fall"), std::string::npos);
+    EXPECT_NE(table.out.find("101.33"), std::string::npos) << table.out;  // 1/1 mean spins
+    EXPECT_EQ(table.out.find("seed"), std::string::npos);
+    const Outcome json = RunZqsimBatch({"--exact-only", "--format", "json"});
+    EXPECT_NE(json.out.find("\"exact_only\": true"), std::string::npos);
 }
 
 TEST(Command, OutputIsTheSameForOneAndTwoThreads) {
