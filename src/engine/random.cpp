@@ -14,23 +14,23 @@ std::uint64_t SplitMix64(std::uint64_t& x) {
 
 }  // namespace
 
-Xoshiro256pp::Xoshiro256pp(std::uint64_t seed) {
+Xoshiro256pp::Xoshiro256pp(std::uint64_t seed) : s_{} {
     for (auto& word : s_) word = SplitMix64(seed);
 }
 
 void Xoshiro256pp::Jump() {
     static constexpr std::uint64_t kJump[] = {0x180ec6d33cfd0abaULL, 0xd5a61266f0c9392cULL,
                                               0xa9582618e03fc9aaULL, 0x39abdc4529b1661cULL};
-    std::uint64_t t[4] = {0, 0, 0, 0};
+    std::array<std::uint64_t, 4> t{};
     for (std::uint64_t word : kJump) {
         for (int b = 0; b < 64; ++b) {
             if (word & (std::uint64_t{1} << b)) {
-                for (int i = 0; i < 4; ++i) t[i] ^= s_[i];
+                for (std::size_t i = 0; i < 4; ++i) t[i] ^= s_[i];
             }
             Next();
         }
     }
-    for (int i = 0; i < 4; ++i) s_[i] = t[i];
+    s_ = t;
 }
 
 std::uint64_t EntropySeed() {

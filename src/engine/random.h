@@ -12,6 +12,7 @@
 // consecutive outputs of one full-period stream, independent to the extent
 // the generator's statistical tests show, and no draw depends on the clock.
 
+#include <array>
 #include <cstdint>
 
 namespace zq {
@@ -21,6 +22,11 @@ class Xoshiro256pp {
     // Expands one 64-bit seed into the full state with splitmix64, so that
     // nearby seeds give unrelated streams.
     explicit Xoshiro256pp(std::uint64_t seed);
+    // Starts from this exact state, which must not be all zero (the one state
+    // the generator never leaves).
+    explicit Xoshiro256pp(const std::array<std::uint64_t, 4>& state) : s_(state) {}
+
+    const std::array<std::uint64_t, 4>& State() const { return s_; }
 
     std::uint64_t Next() {
         const std::uint64_t result = Rotl(s_[0] + s_[3], 23) + s_[0];
@@ -46,7 +52,7 @@ class Xoshiro256pp {
 
   private:
     static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    std::uint64_t s_[4];
+    std::array<std::uint64_t, 4> s_;
 };
 
 // A seed from the operating system's entropy source.

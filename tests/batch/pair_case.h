@@ -2,6 +2,8 @@
 // A pair of settings and a rule, as a row of a parameterised test; the row's
 // name is the test's name.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 

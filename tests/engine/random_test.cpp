@@ -2,11 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace zq {
 namespace {
+
+using State = std::array<std::uint64_t, 4>;
+
+// Known answers of the generator: the outputs that the authors' reference
+// implementation (xoshiro256plusplus.c) gives from these states. zqsim-batch
+// promises that a seed fixes its figures, so any change to the stream, a
+// rotation or a shift, must fail here.
+TEST(Xoshiro256pp, GivesTheReferenceOutputs) {
+    struct Case {
+        const char* from;
+        State state;
+        std::array<std::uint64_t, 10> outputs;
+    } cases[] = {
+        {"state 1, 2, 3, 4",
+         {1, 2, 3, 4},
+         {41943041ULL, 58720359ULL, 3588806011781223ULL, 3591011842654386ULL,
+          9228616714210784205ULL, 9973669472204895162ULL, 14011001112246962877ULL,
+          12406186145184390807ULL, 15849039046786891736ULL, 10450023813501588000ULL}},
+        {"state 0, 0, 0, 1",
+         {0, 0, 0, 1},
+         {0x0000000000800000ULL, 0x0000000000800011ULL, 0x0002200000800011ULL,
+          0x0002200044000020ULL, 0x00022000448008A1ULL, 0x01102100802208A0ULL,
+          0x0114002284200880ULL, 0x0402896644A64095ULL, 0x8A14A0A244ACC891ULL,
+          0x8C88BA4680B20495ULL}},
+    };
+    for (const Case& c : cases) {
+        Xoshiro256pp rng(c.state);
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            EXPECT_EQ(rng.Next(), c.outputs[i]) << c.from << ", output " << i + 1;
+    }
+}
+
+TEST(Xoshiro256pp, JumpGivesTheReferenceState) {
+    Xoshiro256pp rng(State{0, 0, 0, 1});
+    rng.Jump();
+    EXPECT_EQ(rng.State(), (State{0x934D05E8B2076310ULL, 0xEABDD0BF76A1BE51ULL,
+                                  0x75DD6A992ACCB1E8ULL, 0xC660C602A7330187ULL}));
+    EXPECT_EQ(rng.Next(), 0x88F9A31AFDB439F5ULL);
+}
+
+// A seed is spread over the state by splitmix64: its first four outputs.
+TEST(Xoshiro256pp, SeedFillsTheStateWithSplitMix64) {
+    EXPECT_EQ(Xoshiro256pp(1).State(), (State{0x910a2dec89025cc1ULL, 0xbeeb8da1658eec67ULL,
+                                              0xf893a2eefb32555eULL, 0x71c18690ee42c90bULL}));
+    EXPECT_EQ(Xoshiro256pp(0).State()[0], 0xe220a8397b1dcdafULL);
+}
 
 // floor(N * u + 1) must hit every value of 1..N equally often for the three
 // ranges the engine draws from.
