@@ -57,18 +57,18 @@ class HeadlessPlatform : public zq::Platform {
 
 double HeadlessSpinsPerSecond(int combo3Index) {
     HeadlessPlatform platform;
-    zq::Engine engine(platform);
+    zq::Engine engine(platform, "bench");
     platform.engine = &engine;
     engine.Form_Load();
-    engine.form.Combo3.SetIndex(combo3Index);
-    MakeRunsEndless(engine.form);
+    engine.form().Combo3.SetIndex(combo3Index);
+    MakeRunsEndless(engine.form());
     double spins = 0, seconds = 0;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
         platform.stopAt = start + kRunLength;
         engine.Command1_Click();
         seconds += Seconds(Clock::now() - start);
-        spins += engine.spinCount;
+        spins += engine.spinCount();
     }
     return spins / seconds;
 }
@@ -80,8 +80,8 @@ struct WindowFigures {
 };
 
 WindowFigures WindowRuns(zq::app::MainWindow& window, int combo3Index) {
-    window.engine().form.Combo3.SetIndex(combo3Index);
-    MakeRunsEndless(window.engine().form);
+    window.engine().form().Combo3.SetIndex(combo3Index);
+    MakeRunsEndless(window.engine().form());
     window.Refresh();
     auto* start = qobject_cast<QPushButton*>(window.ControlWidget("Command1"));
     auto* stop = qobject_cast<QPushButton*>(window.ControlWidget("Command2"));
@@ -99,7 +99,7 @@ WindowFigures WindowRuns(zq::app::MainWindow& window, int combo3Index) {
         const auto end = Clock::now();
         user.join();
         seconds += Seconds(end - begin);
-        spins += window.engine().spinCount;
+        spins += window.engine().spinCount();
         latencies.push_back(Seconds(end - stopPosted) * 1000);
     }
     std::sort(latencies.begin(), latencies.end());

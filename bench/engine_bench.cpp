@@ -20,15 +20,15 @@ class BenchPlatform : public zq::Platform {
 
 void RunLoop(benchmark::State& state, int combo3Index) {
     BenchPlatform platform;
-    zq::Engine engine(platform);
+    zq::Engine engine(platform, "bench");
     engine.Form_Load();
-    engine.form.Combo3.SetIndex(combo3Index);
-    engine.form.Check3.value = 1;
+    engine.form().Combo3.SetIndex(combo3Index);
+    engine.form().Check3.value = 1;
     double spins = 0;
     for (auto _ : state) {
         engine.Command1_Click();
-        spins += engine.spinCount;
-        if (engine.form.Label30.Number() > 1e6) engine.form.Combo1.SetIndex(0);
+        spins += engine.spinCount();
+        if (engine.form().Label30.Number() > 1e6) engine.form().Combo1.SetIndex(0);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(spins));
     state.counters["spins_per_run"] = spins / static_cast<double>(state.iterations());

@@ -31,10 +31,6 @@ namespace {
 
 constexpr Twips kClientArea{0, 0, 8220, 5760};
 
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Style of a label: alignment, and a font and colour of its own.
 struct LabelStyle {
     Qt::Alignment align = Qt::AlignLeft;
@@ -49,9 +45,8 @@ constexpr LabelStyle kCentre{Qt::AlignHCenter};
 }  // namespace
 
 MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
-    : QMainWindow(parent), engine_(platform_) {
+    : QMainWindow(parent), engine_(platform_, versionText) {
     setObjectName("Form1");
-    engine_.VersionText = versionText;
     // Fixed single border: minimise and close, no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -60,7 +55,7 @@ MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
 
     exitApplication = [] { QCoreApplication::exit(0); };
     platform_.refresh = [this](bool turn) { Refresh(turn); };
-    platform_.soundOn = [this] { return engine_.form.sound.checked; };
+    platform_.soundOn = [this] { return engine_.form().sound.checked; };
     platform_.dialogParent = this;
 
     BuildWidgets();
@@ -76,7 +71,7 @@ MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
 
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (const Binding& b : bindings_)
-            if (b.widget == now) engine_.form.focus = b.control;
+            if (b.widget == now) engine_.form().focus = b.control;
     });
 }
 
@@ -85,8 +80,7 @@ MainWindow::~MainWindow() {
     // bindings are gone: stop listening first.
     disconnect(focusWatch_);
     // A run cannot outlive its window.
-    engine_.Abandon();
-    platform_.SetEnding();
+    engine_.SetEnding();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -102,13 +96,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QWidget* MainWindow::Bind(zq::Control& control, QWidget* widget, Kind kind) {
-    widget->setObjectName(ToQString(control.name));
+    widget->setObjectName(QString::fromUtf8(control.name));
     bindings_.push_back({&control, widget, kind, {}});
     return widget;
 }
 
 void MainWindow::BuildWidgets() {
-    zq::Form1& f = engine_.form;
+    zq::Form1& f = engine_.form();
     auto* client = new QWidget(this);
     client->setObjectName("client");
     client->setFixedSize(ToPixels(kClientArea).size());
@@ -118,7 +112,7 @@ void MainWindow::BuildWidgets() {
 
     const auto label = [&](QWidget* parent, zq::Label& model, const Twips& t,
                            const LabelStyle& style) {
-        auto* w = new QLabel(ToQString(model.Caption()), parent);
+        auto* w = new QLabel(QString::fromUtf8(model.Caption()), parent);
         place(w, t);
         // Captions hang from the top of their box, as the layout draws them.
         w->setAlignment(style.align | Qt::AlignTop);
@@ -134,7 +128,7 @@ void MainWindow::BuildWidgets() {
     // Read-only text boxes on the button-face background.
     const auto display = [&](QWidget* parent, zq::TextBox& model, const Twips& t,
                              Qt::Alignment align) {
-        auto* w = new QLineEdit(ToQString(model.Text()), parent);
+        auto* w = new QLineEdit(QString::fromUtf8(model.Text()), parent);
         place(w, t);
         w->setReadOnly(true);
         w->setAlignment(align | Qt::AlignVCenter);
@@ -150,13 +144,13 @@ void MainWindow::BuildWidgets() {
         return w;
     };
     const auto frame = [&](zq::Frame& model, const Twips& t) {
-        auto* w = new QGroupBox(ToQString(model.caption), client);
+        auto* w = new QGroupBox(QString::fromUtf8(model.caption), client);
         place(w, t);
         Bind(model, w, Kind::Frame);
         return w;
     };
     const auto check = [&](zq::CheckBox& model, const Twips& t) {
-        auto* w = new QCheckBox(ToQString(model.caption), client);
+        auto* w = new QCheckBox(QString::fromUtf8(model.caption), client);
         place(w, t);
         w->setChecked(model.value == 1);
         Bind(model, w, Kind::Check);
@@ -171,7 +165,7 @@ void MainWindow::BuildWidgets() {
         auto* w = new QComboBox(client);
         place(w, t);
         w->setEditable(false);  // a drop-down list: no typing
-        for (std::string_view item : model.items) w->addItem(ToQString(item));
+        for (std::string_view item : model.items) w->addItem(QString::fromUtf8(item));
         w->setCurrentIndex(-1);
         w->setMaxVisibleItems(static_cast<int>(model.items.size()));
         w->installEventFilter(this);
@@ -181,7 +175,7 @@ void MainWindow::BuildWidgets() {
         return w;
     };
     const auto button = [&](zq::Button& model, const Twips& t, void (MainWindow::*handler)()) {
-        auto* w = new QPushButton(ToQString(model.caption), client);
+        auto* w = new QPushButton(QString::fromUtf8(model.caption), client);
         place(w, t);
         // Enter presses the button that has the focus, as Space does.
         w->setAutoDefault(true);
@@ -320,9 +314,10 @@ void MainWindow::BuildWidgets() {
     };
     for (const auto& s : storage) {
         if (s.isLabel) {
-            hidden(s.model, new QLabel(ToQString(s.model.Text()), client), s.place, Kind::Label);
+            hidden(s.model, new QLabel(QString::fromUtf8(s.model.Text()), client), s.place,
+                   Kind::Label);
         } else {
-            auto* w = new QLineEdit(ToQString(s.model.Text()), client);
+            auto* w = new QLineEdit(QString::fromUtf8(s.model.Text()), client);
             w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             w->setReadOnly(true);
             hidden(s.model, w, s.place, Kind::Display);
@@ -335,18 +330,18 @@ void MainWindow::BuildWidgets() {
 }
 
 void MainWindow::BuildMenus() {
-    zq::Form1& f = engine_.form;
+    zq::Form1& f = engine_.form();
     QMenuBar* bar = menuBar();
     bar->setObjectName("menuBar");
     const auto menu = [&](zq::MenuItem& model) {
-        QMenu* m = bar->addMenu(ToQString(model.caption));
-        m->setObjectName(ToQString(model.name));
-        m->menuAction()->setObjectName(ToQString(model.name));
+        QMenu* m = bar->addMenu(QString::fromUtf8(model.caption));
+        m->setObjectName(QString::fromUtf8(model.name));
+        m->menuAction()->setObjectName(QString::fromUtf8(model.name));
         return m;
     };
     const auto item = [&](QMenu* m, zq::MenuItem& model, void (MainWindow::*handler)()) {
-        QAction* a = m->addAction(ToQString(model.caption));
-        a->setObjectName(ToQString(model.name));
+        QAction* a = m->addAction(QString::fromUtf8(model.caption));
+        a->setObjectName(QString::fromUtf8(model.name));
         connect(a, &QAction::triggered, this, handler);
         actions_.emplace_back(&model, a);
         return a;
@@ -366,7 +361,7 @@ void MainWindow::BuildMenus() {
     connect(batch, &QAction::triggered, this, &MainWindow::batch_Click);
     QMenu* help = menu(f.help);
     item(help, f.readme, &MainWindow::readme_Click);
-    help->addSeparator()->setObjectName(ToQString(f.Line.name));
+    help->addSeparator()->setObjectName(QString::fromUtf8(f.Line.name));
     item(help, f.version, &MainWindow::version_Click);
 }
 
@@ -409,7 +404,7 @@ void MainWindow::Refresh(bool turn) {
         if (action->isCheckable() && action->isChecked() != model->checked)
             action->setChecked(model->checked);
     }
-    const QString title = QString::fromStdString(engine_.form.caption);
+    const QString title = QString::fromStdString(engine_.form().caption);
     if (windowTitle() != title) setWindowTitle(title);
 }
 
@@ -470,10 +465,10 @@ void MainWindow::RefreshBinding(Binding& b, bool history) {
 }
 
 void MainWindow::AfterHandler() {
-    if (ending_) return;
+    if (engine_.Ending()) return;
     Refresh();
     for (const Binding& b : bindings_) {
-        if (b.control == engine_.form.focus) {
+        if (b.control == engine_.form().focus) {
             if (b.widget->isEnabled() && !b.widget->hasFocus()) b.widget->setFocus();
             break;
         }
@@ -521,7 +516,7 @@ void MainWindow::readme_Click() {
 
 void MainWindow::version_Click() {
     // Modal: a run that is going waits here until OK.
-    AboutWindow about(this, engine_.VersionText);
+    AboutWindow about(this, engine_.VersionText());
     about.exec();
     AfterHandler();
 }
@@ -534,11 +529,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::EndProgram() {
-    if (ending_) return;
-    ending_ = true;
+    if (engine_.Ending()) return;
     // The run stops at the top of its next spin, without its end steps.
-    engine_.Abandon();
-    platform_.SetEnding();
+    engine_.SetEnding();
     // A pause message or the about window that is open closes with the
     // program; nothing is asked and nothing is saved.
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -554,7 +547,7 @@ void MainWindow::batch_Click() {
         batchDialog_->activateWindow();
         return;
     }
-    const zq::Form1& f = engine_.form;
+    const zq::Form1& f = engine_.form();
     auto* dialog =
         new zq::BatchDialog(this, f.Combo1.Index() + 1, f.Combo2.Index() + 1, f.Check3.Checked());
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -92,7 +92,6 @@ class MainWindow : public QMainWindow {
     std::chrono::steady_clock::time_point historyShown_;
     QPointer<QWidget> batchDialog_;
     QMetaObject::Connection focusWatch_;
-    bool ending_ = false;
 };
 
 }  // namespace zq::app

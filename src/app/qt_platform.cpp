@@ -6,12 +6,6 @@
 
 namespace zq::app {
 
-namespace {
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-}  // namespace
-
 QtPlatform::QtPlatform() : rng_(zq::EntropySeed()), lastTurn_(std::chrono::steady_clock::now()) {}
 
 void QtPlatform::Yield() {
@@ -20,7 +14,6 @@ void QtPlatform::Yield() {
     if ((++calls_ & (kClockCheckEvery - 1)) != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastTurn_ < kTurnInterval) return;
-    if (ending_) return;
     if (refresh) refresh(true);
     QCoreApplication::processEvents();
     lastTurn_ = std::chrono::steady_clock::now();
@@ -32,28 +25,25 @@ float QtPlatform::Uniform() {
 }
 
 void QtPlatform::ShowMessage(std::string_view text, std::string_view title) {
-    if (ending_) return;
     // The window shows the spin that led to the pause.
     if (refresh) refresh(false);
-    QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok,
-                    dialogParent);
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(title), QString::fromUtf8(text),
+                    QMessageBox::Ok, dialogParent);
     box.setObjectName("pauseMessage");
     box.exec();
     lastTurn_ = std::chrono::steady_clock::now();
 }
 
 void QtPlatform::PlaySoundCue(int resource) {
-    if (ending_) return;
     if (soundCue) soundCue(resource, soundOn ? soundOn() : true);
 }
 
 void QtPlatform::ReportError(std::string_view message) {
-    if (ending_) return;
     if (refresh) refresh(false);
     QMessageBox box(
         QMessageBox::Critical,
         dialogParent ? dialogParent->windowTitle() : QCoreApplication::applicationName(),
-        ToQString(message), QMessageBox::Ok, dialogParent);
+        QString::fromUtf8(message), QMessageBox::Ok, dialogParent);
     box.setObjectName("errorMessage");
     box.exec();
 }

@@ -44,16 +44,10 @@ class QtPlatform : public zq::Platform {
     // Replaces the random source, so that a test can choose every draw.
     std::function<float()> uniformOverride;
 
-    // The program is ending: no further message box is shown and the event
-    // loop gets no further turn.
-    void SetEnding() { ending_ = true; }
-    bool Ending() const { return ending_; }
-
   private:
     zq::Xoshiro256pp rng_;
     std::uint32_t calls_ = 0;
     std::chrono::steady_clock::time_point lastTurn_;
-    bool ending_ = false;
 };
 
 }  // namespace zq::app

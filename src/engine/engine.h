@@ -24,12 +24,18 @@ inline constexpr std::string_view kPauseTitle = "DODURUD";
 
 class Engine {
   public:
-    explicit Engine(Platform& platform);
+    // versionText: the program's version as MakeVersionText writes it, for
+    // the title.
+    Engine(Platform& platform, std::string versionText);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    Form1 form;
-    std::string VersionText = "1.4";
+    // The model of the main window. The handlers write it; the shell writes
+    // into it only what the user changes there (a check box, the focus) and
+    // chooses list items through ComboBox::SetIndex, which runs the handlers.
+    Form1& form() { return form_; }
+    const Form1& form() const { return form_; }
+    const std::string& VersionText() const { return versionText_; }
 
     // --- Handlers -------------------------------------------------------
 
@@ -39,9 +45,9 @@ class Engine {
 
     // Start: performs the whole run and returns when it has ended. Refused
     // (returns at once) while a run is still going, also after Stop has
-    // unlocked the inputs but before the loop has seen the request. A failure
-    // during the run ends it, reaches Platform::ReportError and leaves the
-    // inputs unlocked.
+    // unlocked the inputs but before the loop has seen the request, and once
+    // the program is ending. A failure during the run ends it, reaches
+    // Platform::ReportError and leaves the inputs unlocked.
     void Command1_Click();
     // Stop: raises the stop request and unlocks the inputs at once; the run
     // ends at the top of its next spin.
@@ -52,9 +58,12 @@ class Engine {
     // Sound menu item: flips its check mark.
     void sound_Click();
 
-    // The program is ending: the run, if any, stops at the top of its next
-    // spin without its end-of-run steps (no average, no sound).
-    void Abandon() { abandoned_ = true; }
+    // The program is ending (End, the close box, the window going away). The
+    // run, if any, stops at the top of its next spin without its end-of-run
+    // steps (no average, no sound), and from now on the engine asks nothing
+    // of the platform but random draws: no yield, no message, no sound.
+    void SetEnding() { ending_ = true; }
+    bool Ending() const { return ending_; }
 
     // --- Routines -------------------------------------------------------
 
@@ -69,18 +78,23 @@ class Engine {
     void SubBoardLottery(std::int16_t threshold, int kind, std::string_view roleName);
     // Puts the spin at the head of the recent-spin list.
     void HistoryUpdate(double spin, Role role) {
-        if (historyLength != 0) form.Text14.list.Push(static_cast<std::uint64_t>(spin), role);
+        if (historyLength_ != 0) form_.Text14.list.Push(static_cast<std::uint64_t>(spin), role);
     }
 
-    bool Running() const { return running_; }
+    // --- Program-wide run state, written only by the handlers ---------------
 
-    // --- Program-wide run state -------------------------------------------
-    bool stopRequest = false;
-    bool wonThisRun = false;
-    double spinCount = 0;
-    double spinTotal = 0;
-    double streakSum = 0;
-    int historyLength = 0;
+    // A run is going: from Start until its end steps are done.
+    bool Running() const { return running_; }
+    bool stopRequest() const { return stopRequest_; }
+    bool wonThisRun() const { return wonThisRun_; }
+    // Spins of the current (or last) run.
+    double spinCount() const { return spinCount_; }
+    // Spins of every run since a setting was chosen.
+    double spinTotal() const { return spinTotal_; }
+    // Sum of the streak after each Zelv win since a setting was chosen.
+    double streakSum() const { return streakSum_; }
+    // Entries the run's recent-spin list keeps (0: none).
+    int historyLength() const { return historyLength_; }
 
   private:
     void StartRun();
@@ -88,8 +102,16 @@ class Engine {
     void EndRun();
     void WriteAverageStreak();
     Platform& platform_;
+    Form1 form_;
+    std::string versionText_;
+    bool stopRequest_ = false;
+    bool wonThisRun_ = false;
+    double spinCount_ = 0;
+    double spinTotal_ = 0;
+    double streakSum_ = 0;
+    int historyLength_ = 0;
     bool running_ = false;
-    bool abandoned_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace zq

@@ -253,13 +253,6 @@ struct Form1 {
 
     // The control that has the focus.
     const Control* focus = &Command1;
-
-    // Every control of the window, for lookups by name.
-    const std::vector<Control*>& Controls() const { return controls_; }
-    Control* Find(std::string_view name) const;
-
-  private:
-    std::vector<Control*> controls_;
 };
 
 }  // namespace zq

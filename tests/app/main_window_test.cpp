@@ -79,6 +79,12 @@ class MainWindowTest : public QObject {
         qFatal("no text in %s", name);
     }
     zq::Engine& Engine() { return window_->engine(); }
+    // The title, from the version numbers of the build.
+    static QString ExpectedTitle() {
+        return QStringLiteral("Zelvona Quindo Simulator Ver%1.%2")
+            .arg(ZQ_VERSION_MAJOR)
+            .arg(ZQ_VERSION_MINOR);
+    }
 
     // Runs fn at the first turn of the event loop inside the run that the
     // caller starts next.
@@ -137,7 +143,7 @@ class MainWindowTest : public QObject {
             if (!window_ || !Engine().Running()) return;
             watchdogStopped_ = true;
             for (QWidget* w : VisibleModals()) w->close();
-            Engine().Abandon();
+            Engine().SetEnding();
         });
         watchdog_.start(3000);
     }
@@ -153,7 +159,7 @@ class MainWindowTest : public QObject {
     // ------------------------------------------------------------- start-up
 
     void startUpShowsTheDefaultsAndFocusesStart() {
-        QCOMPARE(window_->windowTitle(), QStringLiteral("Zelvona Quindo Simulator Ver1.4"));
+        QCOMPARE(window_->windowTitle(), ExpectedTitle());
         QCOMPARE(window_->pos(), window_->screen()->geometry().topLeft());
         QCOMPARE(Text("Combo1"), QStringLiteral("設定１"));
         QCOMPARE(Text("Combo2"), QStringLiteral("設定１"));
@@ -304,7 +310,7 @@ class MainWindowTest : public QObject {
         bool checked = false;
         DuringRun([&] {
             for (QWidget* w : window_->centralWidget()->findChildren<QWidget*>()) {
-                if (!window_->engine().form.Find(w->objectName().toStdString())) continue;
+                if (window_->ControlWidget(w->objectName().toStdString()) != w) continue;
                 const bool locked = std::find_if(std::begin(kLockedInputs), std::end(kLockedInputs),
                                                  [&](const char* n) {
                                                      return w->objectName() == n;
@@ -329,11 +335,11 @@ class MainWindowTest : public QObject {
     void stopEndsTheRunAtTheNextSpinAndTheWindowShowsItsFigures() {
         QString spinsAtStop;
         DuringRun([&] {
-            QVERIFY(Engine().spinCount > 0);
+            QVERIFY(Engine().spinCount() > 0);
             W<QPushButton>("Command2")->click();
             // A spin yields before it draws: the spin in progress is still
             // completed and counted, then the run ends.
-            spinsAtStop = QString::number(Engine().spinCount + 1);
+            spinsAtStop = QString::number(Engine().spinCount() + 1);
         });
         Start();
         QCOMPARE(Text("Label2"), spinsAtStop);
@@ -351,7 +357,7 @@ class MainWindowTest : public QObject {
             combo->setCurrentIndex(5);
             emit combo->activated(5);
             QCOMPARE(combo->currentIndex(), 0);
-            QCOMPARE(Engine().form.Text10.Text(), std::string("149"));
+            QCOMPARE(Engine().form().Text10.Text(), std::string("149"));
         });
         Start();
         QCOMPARE(Text("Label30"), QStringLiteral("1"));
@@ -360,8 +366,8 @@ class MainWindowTest : public QObject {
     void pauseBoxesHoldTheRunUntilAnswered() {
         QTest::mouseClick(W<QCheckBox>("Check1"), Qt::LeftButton);
         QTest::mouseClick(W<QCheckBox>("Check2"), Qt::LeftButton);
-        QCOMPARE(Engine().form.Check1.value, 1);
-        QCOMPARE(Engine().form.Check2.value, 1);
+        QCOMPARE(Engine().form().Check1.value, 1);
+        QCOMPARE(Engine().form().Check2.value, 1);
         // A miss whose Zelv lottery is won (add-on 300: 3 units), then a
         // replay whose fall lottery is won.
         draws_ = {Spin(kMissSpin), Lottery(1), AddOn(300), Spin(kReplaySpin), Lottery(1)};
@@ -398,18 +404,18 @@ class MainWindowTest : public QObject {
     void theSoundCueFollowsTheSoundMenuItem() {
         window_->MenuAction("sound")->trigger();
         QVERIFY(!window_->MenuAction("sound")->isChecked());
-        QVERIFY(!Engine().form.sound.checked);
+        QVERIFY(!Engine().form().sound.checked);
         W<QCheckBox>("Check3")->click();  // the win ends the run
         draws_ = {Spin(kMissSpin), Lottery(1), AddOn(1)};
         Start();
         QCOMPARE(cues_, (std::vector<std::pair<int, bool>>{{101, false}}));
         window_->MenuAction("sound")->trigger();
         QVERIFY(window_->MenuAction("sound")->isChecked());
-        QVERIFY(Engine().form.sound.checked);
+        QVERIFY(Engine().form().sound.checked);
     }
 
     void anErrorDuringARunShowsOneBoxAndUnlocksTheInputs() {
-        Engine().form.Label13.SetCaption("x");  // the spin range is no number
+        Engine().form().Label13.SetCaption("x");  // the spin range is no number
         int boxes = 0;
         QString text;
         WhenModal([&](QWidget* modal) {
@@ -438,8 +444,7 @@ class MainWindowTest : public QObject {
                 QCOMPARE(modal->objectName(), QStringLiteral("Form2"));
                 QCOMPARE(modal->windowTitle(),
                          QStringLiteral("Zelvona Quindo Simulator のﾊﾞｰｼﾞｮﾝ情報"));
-                QCOMPARE(modal->findChild<QLabel*>("Label1")->text(),
-                         QStringLiteral("Zelvona Quindo Simulator Ver1.4"));
+                QCOMPARE(modal->findChild<QLabel*>("Label1")->text(), ExpectedTitle());
                 QCOMPARE(modal->size(), QSize(308, 61));
                 QCOMPARE(modal->pos(),
                          zq::app::AboutWindow::PlaceFor(window_->frameGeometry().size(),
@@ -448,14 +453,14 @@ class MainWindowTest : public QObject {
                 auto* ok = modal->findChild<QPushButton*>("Command1");
                 QCOMPARE(ok->text(), QStringLiteral("&OK"));
                 QCOMPARE(QApplication::focusWidget(), ok);
-                const double spins = Engine().spinCount;
+                const double spins = Engine().spinCount();
                 QTest::qWait(30);
-                QCOMPARE(Engine().spinCount, spins);  // held
+                QCOMPARE(Engine().spinCount(), spins);  // held
                 shown = true;
                 ok->click();
                 // The run goes on after OK; stop it a little later.
                 QTimer::singleShot(20, this, [&] {
-                    QVERIFY(Engine().spinCount > spins);
+                    QVERIFY(Engine().spinCount() > spins);
                     W<QPushButton>("Command2")->click();
                 });
             });
@@ -538,15 +543,6 @@ class MainWindowTest : public QObject {
 
     // ------------------------------------------------------------------ menus
 
-    void soundTwiceBringsTheCheckMarkBack() {
-        QAction* sound = window_->MenuAction("sound");
-        sound->trigger();
-        QVERIFY(!sound->isChecked());
-        sound->trigger();
-        QVERIFY(sound->isChecked());
-        QVERIFY(Engine().form.sound.checked);
-    }
-
     void readmeWithoutReadmeTxtStaysSilent() {
         QVERIFY(!QFile::exists(zq::app::ReadmePath()));
         const QString before = Text("Text7") + Text("Label30");
@@ -561,15 +557,15 @@ class MainWindowTest : public QObject {
     }
 
     void aWheelOverAnUnfocusedSettingListChangesNothing() {
-        Engine().form.Label30.SetNumber(7);
+        Engine().form().Label30.SetNumber(7);
         auto* combo = W<QComboBox>("Combo1");
         W<QPushButton>("Command1")->setFocus();
         QWheelEvent wheel(QPointF(10, 10), combo->mapToGlobal(QPointF(10, 10)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(combo, &wheel);
         QCOMPARE(combo->currentIndex(), 0);
-        QCOMPARE(Engine().form.Combo1.Index(), 0);
-        QCOMPARE(Engine().form.Label30.Caption(), std::string("7"));
+        QCOMPARE(Engine().form().Combo1.Index(), 0);
+        QCOMPARE(Engine().form().Label30.Caption(), std::string("7"));
     }
 
     void enterPressesTheFocusedButton() {
@@ -585,11 +581,11 @@ class MainWindowTest : public QObject {
 
     void theToolsMenuOpensOneBatchWindowWithTheCurrentSettings() {
         W<QComboBox>("Combo1")->setCurrentIndex(2);
-        Engine().form.Combo1.SetIndex(2);
-        Engine().form.Combo2.SetIndex(4);
+        Engine().form().Combo1.SetIndex(2);
+        Engine().form().Combo2.SetIndex(4);
         QTest::mouseClick(W<QCheckBox>("Check3"), Qt::LeftButton);  // clear
         window_->Refresh();
-        QVERIFY(!Engine().form.Check3.Checked());
+        QVERIFY(!Engine().form().Check3.Checked());
         auto* batch = window_->findChild<QAction*>("batch");
         QVERIFY(batch);
         QCOMPARE(batch->text(), QStringLiteral("一括シミュレーション(&B)..."));

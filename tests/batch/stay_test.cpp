@@ -6,25 +6,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "batch/stay.h"
 #include "engine/engine.h"
 #include "engine/random.h"
+#include "support/engine_support.h"
 
 namespace zq::batch {
 namespace {
 
-// The engine's platform, headless, drawing from one seeded stream.
-class StreamPlatform : public Platform {
-  public:
-    explicit StreamPlatform(std::uint64_t seed) : rng(seed) {}
-    void Yield() override {}
-    float Uniform() override { return rng.Uniform24(); }
-    void ShowMessage(std::string_view, std::string_view) override {}
-    void PlaySoundCue(int) override {}
-    void ReportError(std::string_view message) override { ADD_FAILURE() << message; }
-    Xoshiro256pp rng;
-};
+using test::StreamPlatform;
 
 class StayMatchesEngine : public ::testing::TestWithParam<PairCase> {};
 
@@ -33,35 +26,36 @@ TEST_P(StayMatchesEngine, StayByStay) {
     constexpr std::uint64_t kSeed = 20240611;
     constexpr int kStays = 2000;
     StreamPlatform platform(kSeed);
-    Engine engine(platform);
+    Engine engine(platform, "test");
     engine.Form_Load();
-    engine.form.Combo1.SetIndex(c.mainSetting - 1);
-    engine.form.Combo2.SetIndex(c.subSetting - 1);
-    engine.form.Combo3.SetIndex(0);  // no history
-    engine.form.Check3.value = c.rule == Rule::UntilFall ? 1 : 0;
+    engine.form().Combo1.SetIndex(c.mainSetting - 1);
+    engine.form().Combo2.SetIndex(c.subSetting - 1);
+    engine.form().Combo3.SetIndex(0);  // no history
+    engine.form().Check3.value = c.rule == Rule::UntilFall ? 1 : 0;
 
     const Bands bands = MakeBands(c.mainSetting, c.subSetting, c.rule);
     Xoshiro256pp rng(kSeed);
     int stayedAfterWin = 0;
     for (int stay = 0; stay < kStays; ++stay) {
-        const double winsBefore = engine.form.Label31.Number();
-        const double sumBefore = engine.streakSum;
+        const double winsBefore = engine.form().Label31.Number();
+        const double sumBefore = engine.streakSum();
         engine.Command1_Click();
         const StayOutcome s = SimulateStay(bands, rng);
         SCOPED_TRACE("stay " + std::to_string(stay));
-        ASSERT_EQ(s.spins, engine.spinCount);
-        ASSERT_EQ(s.roles[0], engine.form.Label23.Number());
-        ASSERT_EQ(s.roles[1], engine.form.Label24.Number());
-        ASSERT_EQ(s.roles[2], engine.form.Label25.Number());
-        ASSERT_EQ(s.roles[3], engine.form.Label26.Number());
-        ASSERT_EQ(s.roles[4], engine.form.Label27.Number());
-        ASSERT_EQ(s.wins, engine.form.Label31.Number() - winsBefore);
-        ASSERT_EQ(s.units, engine.form.Label39.Number());
-        ASSERT_EQ(static_cast<double>(s.streakSum), engine.streakSum - sumBefore);
+        ASSERT_EQ(s.spins, engine.spinCount());
+        ASSERT_EQ(s.roles[0], engine.form().Label23.Number());
+        ASSERT_EQ(s.roles[1], engine.form().Label24.Number());
+        ASSERT_EQ(s.roles[2], engine.form().Label25.Number());
+        ASSERT_EQ(s.roles[3], engine.form().Label26.Number());
+        ASSERT_EQ(s.roles[4], engine.form().Label27.Number());
+        ASSERT_EQ(s.wins, engine.form().Label31.Number() - winsBefore);
+        ASSERT_EQ(s.units, engine.form().Label39.Number());
+        ASSERT_EQ(static_cast<double>(s.streakSum), engine.streakSum() - sumBefore);
         stayedAfterWin += s.wins > 1 ? 1 : 0;
     }
     // Both streams were used to the same point.
     EXPECT_EQ(platform.rng.Next(), rng.Next());
+    EXPECT_EQ(platform.errors, std::vector<std::string>{});
     if (c.rule == Rule::UntilFall) {
         EXPECT_GT(stayedAfterWin, 0) << "no stay with two wins";
     }
@@ -91,23 +85,10 @@ TEST(StayDraws, ShiftsEqualTheEnginesFloorForEveryUniformValue) {
 }
 
 TEST(StayBands, EdgesOfTheBandsForSettingsOneAndSix) {
-    struct Edge {
-        int mainSetting;
-        std::uint32_t r;  // spin value 1..65536
-        Role role;
-    };
-    const Edge edges[] = {
-        {1, 1, Role::Big},       {1, 149, Role::Big},           {1, 150, Role::Reg},
-        {1, 229, Role::Reg},     {1, 230, Role::Replay},        {1, 9209, Role::Replay},
-        {1, 9210, Role::Cherry}, {1, 10233, Role::Cherry},      {1, 10234, Role::Miss},
-        {1, 10552, Role::Miss},  {1, 10553, Role::FifteenCoin}, {1, 65536, Role::FifteenCoin},
-        {6, 188, Role::Big},     {6, 189, Role::Reg},           {6, 279, Role::Reg},
-        {6, 280, Role::Replay},  {6, 10283, Role::Cherry},      {6, 10284, Role::Miss},
-        {6, 10552, Role::Miss},  {6, 10553, Role::FifteenCoin},
-    };
-    for (const Edge& e : edges) {
+    for (const test::BandEdge& e : test::kBandEdges) {
         const Bands b = MakeBands(e.mainSetting, 1, Rule::UntilFall);
-        EXPECT_EQ(ClassifySpin(b, e.r - 1), e.role) << "setting " << e.mainSetting << " r " << e.r;
+        EXPECT_EQ(ClassifySpin(b, static_cast<std::uint32_t>(e.r - 1)), e.role)
+            << test::BandEdgeName(e);
     }
 }
 

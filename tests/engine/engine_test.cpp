@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "scripted_platform.h"
 
 namespace zq::test {
@@ -10,7 +15,8 @@ namespace {
 // ---------------------------------------------------------------- start-up
 
 TEST_F(EngineFixture, StartUpSelectsSettingOneAndFiftySpinsAndClearsTheCounters) {
-    EXPECT_EQ(form.caption, "Zelvona Quindo Simulator Ver1.4");
+    EXPECT_EQ(form.caption, "Zelvona Quindo Simulator Ver" + std::to_string(ZQ_VERSION_MAJOR) +
+                                "." + std::to_string(ZQ_VERSION_MINOR));
     EXPECT_EQ(form.Combo1.Index(), 0);
     EXPECT_EQ(form.Combo2.Index(), 0);
     EXPECT_EQ(form.Combo3.Index(), 2);
@@ -79,22 +85,10 @@ TEST_F(EngineFixture, SubBoardDisplaysForEverySetting) {
 
 // ---------------------------------------------------------------- role draw
 
-struct BandCase {
-    int mainSetting;
-    int r;
-    Role role;
-};
-
-std::string BandName(const ::testing::TestParamInfo<BandCase>& info) {
-    static const char* roles[] = {"Big", "Reg", "Replay", "Cherry", "Miss", "FifteenCoin"};
-    return "Setting" + std::to_string(info.param.mainSetting) + "_r" +
-           std::to_string(info.param.r) + "_is" + roles[static_cast<int>(info.param.role)];
-}
-
-class RoleBands : public EngineFixture, public ::testing::WithParamInterface<BandCase> {};
+class RoleBands : public EngineFixture, public ::testing::WithParamInterface<BandEdge> {};
 
 TEST_P(RoleBands, SpinValueGivesItsRoleCountAndLottery) {
-    const auto& c = GetParam();
+    const BandEdge& c = GetParam();
     form.Combo1.SetIndex(c.mainSetting - 1);
     platform.Add({LotteryDraw(256)});  // any lottery is lost
     const Role role = engine.RoleDraw(c.r);
@@ -108,69 +102,85 @@ TEST_P(RoleBands, SpinValueGivesItsRoleCountAndLottery) {
     EXPECT_EQ(platform.draws.empty(), drawsLottery);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BandEdges, RoleBands,
-    ::testing::Values(BandCase{1, 1, Role::Big}, BandCase{1, 149, Role::Big},
-                      BandCase{1, 150, Role::Reg}, BandCase{1, 229, Role::Reg},
-                      BandCase{1, 230, Role::Replay}, BandCase{1, 9209, Role::Replay},
-                      BandCase{1, 9210, Role::Cherry}, BandCase{1, 10233, Role::Cherry},
-                      BandCase{1, 10234, Role::Miss}, BandCase{1, 10552, Role::Miss},
-                      BandCase{1, 10553, Role::FifteenCoin}, BandCase{1, 65536, Role::FifteenCoin},
-                      BandCase{6, 188, Role::Big}, BandCase{6, 189, Role::Reg},
-                      BandCase{6, 279, Role::Reg}, BandCase{6, 280, Role::Replay},
-                      BandCase{6, 9259, Role::Replay}, BandCase{6, 9260, Role::Cherry},
-                      BandCase{6, 10283, Role::Cherry}, BandCase{6, 10284, Role::Miss},
-                      BandCase{6, 10552, Role::Miss}, BandCase{6, 10553, Role::FifteenCoin}),
-    BandName);
+INSTANTIATE_TEST_SUITE_P(BandEdges, RoleBands, ::testing::ValuesIn(kBandEdges),
+                         [](const auto& info) { return BandEdgeName(info.param); });
 
-TEST_F(EngineFixture, EachRoleStartsItsLotteryWithItsThresholdAndName) {
+// A role that starts a lottery, with the lottery's threshold and the pause
+// message that names the role.
+struct LotteryCase {
+    const char* name;
+    int r;
+    int threshold;
+    const char* message;
+};
+
+void PrintTo(const LotteryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoleLotteries : public EngineFixture, public ::testing::WithParamInterface<LotteryCase> {};
+
+TEST_P(RoleLotteries, StartsItsLotteryWithItsThresholdAndName) {
+    const LotteryCase& c = GetParam();
     form.Check1.value = 1;
     form.Check2.value = 1;
-    struct Case {
-        int r;
-        const char* message;
-        int winningDraw, losingDraw;  // the threshold and one above it
-    } cases[] = {
-        {kRegSpin, "REGの転落抽選です", 128, 129},
-        {kReplaySpin, "リプレイの転落抽選です", 10, 11},
-        {kCherrySpin, "チェリーの転落抽選です", 64, 65},
-        {kMissSpin, "ゼル抽選です", 55, 56},
-    };
-    for (const auto& c : cases) {
-        engine.stopRequest = false;
-        platform.Add({LotteryDraw(c.losingDraw)});
-        engine.RoleDraw(c.r);
-        EXPECT_FALSE(engine.stopRequest) << c.message;
-        EXPECT_TRUE(form.Label22.visible);
-        platform.Add({LotteryDraw(c.winningDraw)});
-        if (c.r == kMissSpin) platform.Add({AddOnDraw(1)});
-        engine.RoleDraw(c.r);
-        EXPECT_TRUE(platform.draws.empty());
-        EXPECT_FALSE(form.Label22.visible) << c.message << " was not won at its threshold";
-        form.Label22.visible = true;
-        ASSERT_GE(platform.messages.size(), 2u);
-        EXPECT_EQ(platform.messages.back(), c.message);
-        EXPECT_EQ(platform.titles.back(), "DODURUD");
-    }
+    platform.Add({LotteryDraw(c.threshold + 1)});
+    engine.RoleDraw(c.r);
+    EXPECT_FALSE(engine.stopRequest());
+    EXPECT_TRUE(form.Label22.visible) << "won above the threshold";
+    platform.Add({LotteryDraw(c.threshold)});
+    if (c.r == kMissSpin) platform.Add({AddOnDraw(1)});
+    engine.RoleDraw(c.r);
+    EXPECT_TRUE(platform.draws.empty());
+    EXPECT_FALSE(form.Label22.visible) << "not won at the threshold";
+    EXPECT_EQ(platform.messages, (std::vector<std::string>{c.message, c.message}));
+    EXPECT_EQ(platform.titles.back(), "DODURUD");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, RoleLotteries,
+    ::testing::Values(LotteryCase{"Reg", kRegSpin, 128, "REGの転落抽選です"},
+                      LotteryCase{"Replay", kReplaySpin, 10, "リプレイの転落抽選です"},
+                      LotteryCase{"Cherry", kCherrySpin, 64, "チェリーの転落抽選です"},
+                      LotteryCase{"Miss", kMissSpin, 55, "ゼル抽選です"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- lotteries
 
-TEST_F(EngineFixture, ThresholdEdges) {
-    struct Case {
-        int threshold, draw;
-        bool wins;
-    } cases[] = {{0, 1, false},    {-5, 1, false},   {1, 1, true},     {1, 2, false},
-                 {256, 256, true}, {300, 256, true}, {255, 256, false}};
-    for (const auto& c : cases) {
-        engine.stopRequest = false;
-        form.Label11.visible = false;
-        platform.Add({LotteryDraw(c.draw)});
-        engine.SubBoardLottery(static_cast<std::int16_t>(c.threshold), kFallLottery, "REG");
-        EXPECT_EQ(form.Label11.visible, c.wins) << c.threshold << " vs " << c.draw;
-        EXPECT_EQ(engine.stopRequest, c.wins);
-    }
+struct ThresholdCase {
+    int threshold, draw;
+    bool wins;
+};
+
+std::string ThresholdCaseName(const ThresholdCase& c) {
+    const auto number = [](int n) {
+        return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
+    };
+    return "Threshold" + number(c.threshold) + "_draw" + std::to_string(c.draw) +
+           (c.wins ? "_wins" : "_loses");
 }
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << ThresholdCaseName(c);
+}
+
+class ThresholdEdges : public EngineFixture, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(ThresholdEdges, DrawAtMostTheThresholdWins) {
+    const ThresholdCase& c = GetParam();
+    platform.Add({LotteryDraw(c.draw)});
+    engine.SubBoardLottery(static_cast<std::int16_t>(c.threshold), kFallLottery, "REG");
+    EXPECT_EQ(form.Label11.visible, c.wins);
+    EXPECT_EQ(engine.stopRequest(), c.wins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lottery, ThresholdEdges,
+                         ::testing::Values(ThresholdCase{0, 1, false}, ThresholdCase{-5, 1, false},
+                                           ThresholdCase{1, 1, true}, ThresholdCase{1, 2, false},
+                                           ThresholdCase{256, 256, true},
+                                           ThresholdCase{300, 256, true},
+                                           ThresholdCase{255, 256, false}),
+                         [](const auto& info) { return ThresholdCaseName(info.param); });
 
 TEST_F(EngineFixture, PauseComesBeforeTheDrawEvenWhenTheLotteryCannotBeWon) {
     form.Check2.value = 1;
@@ -202,7 +212,7 @@ TEST_F(EngineFixture, FallWinTouchesNoCounterNorTheLamp) {
     engine.SubBoardLottery(128, kFallLottery, "REG");
     EXPECT_TRUE(form.Label11.visible);
     EXPECT_FALSE(form.Label22.visible);
-    EXPECT_TRUE(engine.stopRequest);
+    EXPECT_TRUE(engine.stopRequest());
     EXPECT_EQ(form.Label31.Caption(), "0");
     EXPECT_EQ(form.Label39.Caption(), "8");
     EXPECT_EQ(form.Label41.Caption(), "0.00連");
@@ -218,10 +228,10 @@ TEST_F(EngineFixture, WorkedLotteryExample) {
         if (spin == 2) {  // after the first win
             EXPECT_EQ(form.Label17.Caption(), "上乗せなし");
             EXPECT_EQ(form.Label39.Caption(), "3");
-            EXPECT_EQ(engine.streakSum, 3);
+            EXPECT_EQ(engine.streakSum(), 3);
             EXPECT_EQ(form.Label31.Caption(), "1");
             EXPECT_EQ(form.Label41.Caption(), "3.00連");
-            EXPECT_FALSE(engine.stopRequest);
+            EXPECT_FALSE(engine.stopRequest());
             EXPECT_EQ(form.Shape1.fillColor, 65535u);
             EXPECT_FALSE(form.Label22.visible);
             EXPECT_FALSE(form.Label11.visible);
@@ -232,7 +242,7 @@ TEST_F(EngineFixture, WorkedLotteryExample) {
     engine.Command1_Click();
     EXPECT_EQ(form.Label17.Caption(), "上乗せあり");
     EXPECT_EQ(form.Label39.Caption(), "8");
-    EXPECT_EQ(engine.streakSum, 11);
+    EXPECT_EQ(engine.streakSum(), 11);
     EXPECT_EQ(form.Label31.Caption(), "2");
     EXPECT_EQ(form.Label41.Caption(), "5.50連");
     EXPECT_TRUE(form.Label11.visible);
@@ -263,7 +273,7 @@ TEST_F(EngineFixture, ZelvWinWithoutContinueEndsTheRunAfterTheSpin) {
     EXPECT_EQ(form.Label2.Caption(), "1");
     EXPECT_EQ(form.Label41.Caption(), "3.00連");
     EXPECT_EQ(form.Text14.Text(), "1:ハズレ");  // the rest of the spin still ran
-    EXPECT_TRUE(engine.stopRequest);
+    EXPECT_TRUE(engine.stopRequest());
     EXPECT_TRUE(platform.draws.empty());
 }
 
@@ -272,6 +282,15 @@ struct AddOnCase {
     int addOn;
     int units;
 };
+
+std::string AddOnCaseName(const AddOnCase& c) {
+    return "Setting" + std::to_string(c.subSetting) + "_addOn" + std::to_string(c.addOn) + "_adds" +
+           std::to_string(c.units);
+}
+
+void PrintTo(const AddOnCase& c, std::ostream* os) {
+    *os << AddOnCaseName(c);
+}
 
 class AddOnColumns : public EngineFixture, public ::testing::WithParamInterface<AddOnCase> {};
 
@@ -291,10 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddOnCase{5, 329, 3}, AddOnCase{1, 1017, 25}, AddOnCase{2, 1017, 21},
                       AddOnCase{1, 1, 1}, AddOnCase{1, 228, 1}, AddOnCase{1, 229, 2},
                       AddOnCase{1, 1024, 29}, AddOnCase{2, 1024, 29}, AddOnCase{2, 330, 2}),
-    [](const auto& info) {
-        return "Setting" + std::to_string(info.param.subSetting) + "_addOn" +
-               std::to_string(info.param.addOn) + "_adds" + std::to_string(info.param.units);
-    });
+    [](const auto& info) { return AddOnCaseName(info.param); });
 
 TEST(AddOnTable, ColumnMeansAreSixFiveAndNineHundredTwentyFiveOver512) {
     double sums[3] = {0, 0, 0};
@@ -351,7 +367,7 @@ TEST_F(EngineFixture, TwoRunsGiveTheirAverage) {
     engine.Command1_Click();
     EXPECT_EQ(form.Label30.Caption(), "2");
     EXPECT_EQ(form.Label32.Caption(), "200.50");
-    EXPECT_EQ(engine.spinTotal, 401);
+    EXPECT_EQ(engine.spinTotal(), 401);
 }
 
 TEST_F(EngineFixture, StopCompletesTheSpinInProgressAndUnlocksAtOnce) {
@@ -413,7 +429,7 @@ TEST_F(EngineFixture, SpinCountShowsThePreviousRunUntilTheFirstSpin) {
 
 TEST_F(EngineFixture, StopWhileIdleAndTheNextStartRunsNormally) {
     engine.Command2_Click();
-    EXPECT_TRUE(engine.stopRequest);
+    EXPECT_TRUE(engine.stopRequest());
     EXPECT_TRUE(form.Command1.enabled);
     platform.AddFifteenCoins(4);
     platform.AddFall();
@@ -421,39 +437,46 @@ TEST_F(EngineFixture, StopWhileIdleAndTheNextStartRunsNormally) {
     EXPECT_EQ(form.Label2.Caption(), "5");
 }
 
-TEST_F(EngineFixture, SoundCueOncePerRunWithAWinAfterTheAverageBeforeTheUnlock) {
-    struct Case {
-        const char* how;
-        int check3;
-        bool win;
-        bool stopByHand;
-    } cases[] = {{"win ends the run", 0, true, false},
-                 {"win then fall", 1, true, false},
-                 {"win then Stop", 1, true, true},
-                 {"fall without a win", 1, false, false}};
-    for (const auto& c : cases) {
-        platform.cues.clear();
-        platform.onYield = nullptr;
-        form.Check3.value = c.check3;
-        if (c.win) platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(1)});
-        if (c.stopByHand) {
-            platform.onYield = [&](int) { engine.Command2_Click(); };
-        } else if (c.check3 == 1 || !c.win) {
-            platform.AddFall();
-        }
-        form.Label32.SetCaption("stale");
-        engine.Command1_Click();
-        EXPECT_EQ(platform.cues.size(), c.win ? 1u : 0u) << c.how;
-        if (c.win) {
-            EXPECT_EQ(platform.cues[0], 101);
-            EXPECT_NE(platform.average_at_cue, "stale") << c.how << ": cue before the average";
-            EXPECT_EQ(platform.inputs_enabled_at_cue, c.stopByHand)
-                << c.how << ": inputs unlocked before the cue";
-        }
-        EXPECT_TRUE(form.Command1.enabled);
-        EXPECT_TRUE(platform.draws.empty()) << c.how;
-    }
+// How a run ends, with or without a Zelv win in it.
+struct CueCase {
+    const char* name;
+    int check3;
+    bool win;
+    bool stopByHand;
+};
+
+void PrintTo(const CueCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class SoundCue : public EngineFixture, public ::testing::WithParamInterface<CueCase> {};
+
+TEST_P(SoundCue, OncePerRunWithAWinAfterTheAverageBeforeTheUnlock) {
+    const CueCase& c = GetParam();
+    form.Check3.value = c.check3;
+    if (c.win) platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(1)});
+    if (c.stopByHand) {
+        platform.onYield = [&](int) { engine.Command2_Click(); };
+    } else if (c.check3 == 1 || !c.win) {
+        platform.AddFall();
+    }
+    form.Label32.SetCaption("stale");
+    engine.Command1_Click();
+    EXPECT_EQ(platform.cues, c.win ? std::vector<int>{101} : std::vector<int>{});
+    if (c.win) {
+        EXPECT_NE(platform.average_at_cue, "stale") << "cue before the average";
+        EXPECT_EQ(platform.inputs_enabled_at_cue, c.stopByHand) << "inputs unlocked before the cue";
+    }
+    EXPECT_TRUE(form.Command1.enabled);
+    EXPECT_TRUE(platform.draws.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RunEnds, SoundCue,
+                         ::testing::Values(CueCase{"WinEndsTheRun", 0, true, false},
+                                           CueCase{"WinThenFall", 1, true, false},
+                                           CueCase{"WinThenStop", 1, true, true},
+                                           CueCase{"FallWithoutAWin", 1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineFixture, SettingChangeClearsCrossRunFiguresButNotTheRunsCountsOrHistory) {
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(300)});
@@ -467,8 +490,8 @@ TEST_F(EngineFixture, SettingChangeClearsCrossRunFiguresButNotTheRunsCountsOrHis
             EXPECT_EQ(l->Caption(), "0") << combo->name << " left " << l->name;
         EXPECT_EQ(form.Label32.Caption(), "0.00");
         EXPECT_EQ(form.Label41.Caption(), "0.00連");
-        EXPECT_EQ(engine.spinTotal, 0);
-        EXPECT_EQ(engine.streakSum, 0);
+        EXPECT_EQ(engine.spinTotal(), 0);
+        EXPECT_EQ(engine.streakSum(), 0);
         EXPECT_EQ(form.Label23.Caption(), "1");
         EXPECT_EQ(form.Label25.Caption(), "1");
         EXPECT_EQ(form.Label27.Caption(), "1");
@@ -477,7 +500,7 @@ TEST_F(EngineFixture, SettingChangeClearsCrossRunFiguresButNotTheRunsCountsOrHis
         EXPECT_EQ(form.Shape1.fillColor, kLampYellow);
     }
     // The spin count itself is left alone by the reset; the display shows 0.
-    EXPECT_EQ(engine.spinCount, 3);
+    EXPECT_EQ(engine.spinCount(), 3);
 }
 
 // ---------------------------------------------------------------- faults
@@ -501,41 +524,59 @@ TEST_F(EngineFixture, StartAndSettingsAreRefusedUntilAStoppedRunHasEnded) {
     EXPECT_TRUE(form.Combo1.SetIndex(3));  // accepted once the run has ended
 }
 
-TEST_F(EngineFixture, FailureDuringARunEndsItWithOneReportAndUnlocks) {
-    struct Case {
-        TextField* field;
-        const char* text;
-        std::vector<float> draws;
-        const char* mentions;
-    } cases[] = {
-        {&form.Text15, "abc", {SpinValue(kMissSpin)}, "Text15"},
-        {&form.Text16, "40000", {SpinValue(kRegSpin)}, "32767"},
-        {&form.Label13, "", {SpinValue(kBigSpin)}, "Label13"},
-        {&form.Text9, "x", {SpinValue(kFifteenSpin)}, "Text9"},
-    };
-    for (auto& c : cases) {
-        const std::string before = c.field->Text();
-        platform.errors.clear();
-        platform.cues.clear();
-        form.Label32.SetCaption("untouched");
-        c.field->SetText(c.text);
-        platform.draws.assign(c.draws.begin(), c.draws.end());
-        engine.Command1_Click();
-        ASSERT_EQ(platform.errors.size(), 1u) << c.field->name;
-        EXPECT_NE(platform.errors[0].find(c.mentions), std::string::npos) << platform.errors[0];
-        EXPECT_FALSE(engine.Running());
-        EXPECT_TRUE(form.Command1.enabled);
-        EXPECT_TRUE(form.Combo1.enabled);
-        EXPECT_EQ(form.Label32.Caption(), "untouched");
-        EXPECT_TRUE(platform.cues.empty());
-        c.field->SetText(before);
-    }
-    // The program goes on: the next run works.
+// A field that no longer holds what the program wrote, and the spin that
+// reads it.
+struct FailureCase {
+    const char* name;
+    TextField& (*field)(Form1&);
+    const char* text;
+    int spin;
+    const char* mentions;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailureDuringARun : public EngineFixture,
+                          public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureDuringARun, EndsItWithOneReportAndUnlocks) {
+    const FailureCase& c = GetParam();
+    TextField& field = c.field(form);
+    const std::string before = field.Text();
+    form.Label32.SetCaption("untouched");
+    field.SetText(c.text);
+    platform.Add({SpinValue(c.spin)});
+    engine.Command1_Click();
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_NE(platform.errors[0].find(c.mentions), std::string::npos) << platform.errors[0];
+    EXPECT_FALSE(engine.Running());
+    EXPECT_TRUE(form.Command1.enabled);
+    EXPECT_TRUE(form.Combo1.enabled);
+    EXPECT_EQ(form.Label32.Caption(), "untouched");
+    EXPECT_TRUE(platform.cues.empty());
+
+    // The program goes on: with the field mended, the next run works.
+    field.SetText(before);
     platform.AddFall();
     engine.Command1_Click();
     EXPECT_EQ(platform.errors.size(), 1u);
     EXPECT_EQ(form.Label2.Caption(), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FailureDuringARun,
+    ::testing::Values(
+        FailureCase{"ZelvThresholdNotANumber", [](Form1& f) -> TextField& { return f.Text15; },
+                    "abc", kMissSpin, "Text15"},
+        FailureCase{"FallThresholdOutOfRange", [](Form1& f) -> TextField& { return f.Text16; },
+                    "40000", kRegSpin, "32767"},
+        FailureCase{"SpinRangeEmpty", [](Form1& f) -> TextField& { return f.Label13; }, "",
+                    kBigSpin, "Label13"},
+        FailureCase{"MissOddsNotANumber", [](Form1& f) -> TextField& { return f.Text9; }, "x",
+                    kFifteenSpin, "Text9"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineFixture, AnyOtherFailureAlsoEndsTheRunSoTheNextStartIsNotRefused) {
     platform.AddFifteenCoins(1);
@@ -553,24 +594,22 @@ TEST_F(EngineFixture, AnyOtherFailureAlsoEndsTheRunSoTheNextStartIsNotRefused) {
     EXPECT_EQ(form.Label2.Caption(), "1");
 }
 
-TEST_F(EngineFixture, AbandonedRunStopsWithoutItsEndSteps) {
+TEST_F(EngineFixture, ProgramEndingStopsTheRunWithoutItsEndStepsAndRefusesStart) {
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(1)});
     platform.AddFifteenCoins(1);
     platform.onYield = [&](int spin) {
-        if (spin == 2) engine.Abandon();
+        if (spin == 2) engine.SetEnding();
     };
     engine.Command1_Click();
-    EXPECT_EQ(form.Label2.Caption(), "1");  // the abandoned spin drew nothing
+    EXPECT_EQ(form.Label2.Caption(), "1");  // the spin that was ending drew nothing
     EXPECT_TRUE(platform.cues.empty());
     EXPECT_EQ(form.Label32.Caption(), "0.00");
     EXPECT_FALSE(engine.Running());
-}
+    EXPECT_TRUE(engine.Ending());
 
-TEST_F(EngineFixture, SoundMenuItemFlips) {
-    engine.sound_Click();
-    EXPECT_FALSE(form.sound.checked);
-    engine.sound_Click();
-    EXPECT_TRUE(form.sound.checked);
+    engine.Command1_Click();  // nothing more runs
+    EXPECT_EQ(form.Label30.Caption(), "1");
+    EXPECT_EQ(platform.yields, 2);
 }
 
 }  // namespace

@@ -10,30 +10,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/engine_support.h"
 
 namespace zq::test {
-
-// The uniform value that makes floor(range * u + 1) come out as `value`.
-inline float DrawFor(int value, int range) {
-    return static_cast<float>(value - 1) / range;
-}
-inline float SpinValue(int r) {
-    return DrawFor(r, kSpinRange);
-}
-inline float LotteryDraw(int d) {
-    return DrawFor(d, kLotteryRange);
-}
-inline float AddOnDraw(int a) {
-    return DrawFor(a, kAddOnRange);
-}
-
-// Spin values of setting 1 (main board) that pick each role.
-inline constexpr int kBigSpin = 1;
-inline constexpr int kRegSpin = 150;
-inline constexpr int kReplaySpin = 230;
-inline constexpr int kCherrySpin = 9210;
-inline constexpr int kMissSpin = 10234;
-inline constexpr int kFifteenSpin = 10553;
 
 class ScriptedPlatform : public Platform {
   public:
@@ -56,14 +35,14 @@ class ScriptedPlatform : public Platform {
         titles.emplace_back(title);
         events.push_back("message");
         draws_left_at_message.push_back(draws.size());
-        if (engine) counts_at_message.push_back(engine->form.Label25.Caption());
+        if (engine) counts_at_message.push_back(engine->form().Label25.Caption());
     }
     void PlaySoundCue(int resource) override {
         cues.push_back(resource);
         events.push_back("cue");
         if (engine) {
-            inputs_enabled_at_cue = engine->form.Command1.enabled;
-            average_at_cue = engine->form.Label32.Caption();
+            inputs_enabled_at_cue = engine->form().Command1.enabled;
+            average_at_cue = engine->form().Label32.Caption();
         }
     }
     void ReportError(std::string_view message) override {
@@ -92,6 +71,11 @@ class ScriptedPlatform : public Platform {
     std::string average_at_cue;
 };
 
+// The version text of the build, as the window program gives it.
+inline std::string BuildVersionText() {
+    return MakeVersionText(ZQ_VERSION_MAJOR, ZQ_VERSION_MINOR);
+}
+
 // An engine after start-up, with its scripted platform.
 class EngineFixture : public ::testing::Test {
   protected:
@@ -100,8 +84,8 @@ class EngineFixture : public ::testing::Test {
         engine.Form_Load();
     }
     ScriptedPlatform platform;
-    Engine engine{platform};
-    Form1& form = engine.form;
+    Engine engine{platform, BuildVersionText()};
+    Form1& form = engine.form();
 };
 
 }  // namespace zq::test

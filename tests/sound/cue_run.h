@@ -14,13 +14,9 @@
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "sound/sound_cue.h"
+#include "support/engine_support.h"
 
 namespace zq::test {
-
-// The uniform value that makes floor(range * u + 1) come out as `value`.
-inline float DrawFor(int value, int range) {
-    return static_cast<float>(value - 1) / static_cast<float>(range);
-}
 
 // Setting 1/1: spin 10300 is a miss, whose Zelv lottery (threshold 55) draw
 // 1 wins; add-on 300 grants 3. Spin 230 is a replay, whose fall lottery
@@ -53,9 +49,9 @@ class CueRunPlatform : public Platform {
         ++cues;
         if (onCue) onCue();
         cueAskedMs = clock.elapsed();
-        zq::PlaySoundCue(resource, engine->form.sound.checked);
+        zq::PlaySoundCue(resource, engine->form().sound.checked);
         cueReturnedMs = clock.elapsed();
-        inputsEnabledWhenCueReturned = engine->form.Command1.enabled;
+        inputsEnabledWhenCueReturned = engine->form().Command1.enabled;
     }
     void ReportError(std::string_view message) override {
         problems << QStringLiteral("error: ") + QString::fromUtf8(message.data(), message.size());
@@ -79,7 +75,7 @@ struct CueRun {
     CueRun() {
         platform.engine = &engine;
         engine.Form_Load();
-        engine.form.Check3.value = 0;
+        engine.form().Check3.value = 0;
     }
     // Presses Start with these draws; returns when the run has ended.
     void Run(std::deque<float> draws) {
@@ -88,7 +84,7 @@ struct CueRun {
         engine.Command1_Click();
     }
     CueRunPlatform platform;
-    Engine engine{platform};
+    Engine engine{platform, "test"};
 };
 
 }  // namespace zq::test

@@ -111,15 +111,15 @@ class SoundCueTest : public QObject {
         zq::test::CueRun run;
         run.Run(zq::test::ZelvWinDraws());
         QVERIFY2(run.platform.problems.isEmpty(), qPrintable(run.platform.problems.join("; ")));
-        QVERIFY(run.engine.wonThisRun);
+        QVERIFY(run.engine.wonThisRun());
         QCOMPARE(run.platform.cues, 1);
         QCOMPARE(g_beeps, 1);
         QVERIFY2(run.platform.CueMs() < 1000, "the beep must not wait like the wave");
-        QCOMPARE(run.engine.form.Label30.Caption(), std::string("1"));
-        QCOMPARE(run.engine.form.Label32.Caption(), std::string("1.00"));
-        QVERIFY(run.engine.form.Command1.enabled);
-        QVERIFY(run.engine.form.Combo1.enabled);
-        QVERIFY(run.engine.form.Check3.enabled);
+        QCOMPARE(run.engine.form().Label30.Caption(), std::string("1"));
+        QCOMPARE(run.engine.form().Label32.Caption(), std::string("1.00"));
+        QVERIFY(run.engine.form().Command1.enabled);
+        QVERIFY(run.engine.form().Combo1.enabled);
+        QVERIFY(run.engine.form().Check3.enabled);
         QVERIFY(!run.engine.Running());
     }
 

@@ -166,7 +166,7 @@ class SoundPlaybackTest : public QObject {
         const Loudness heard = Measure(recorder.Stop());
 
         QVERIFY2(run.platform.problems.isEmpty(), qPrintable(run.platform.problems.join("; ")));
-        QVERIFY(run.engine.wonThisRun);
+        QVERIFY(run.engine.wonThisRun());
         QCOMPARE(run.platform.cues, 1);
         QCOMPARE(g_beeps, 0);
         QCOMPARE(zq::WaveBuffer(), ReadFile(QStringLiteral(ZQ_RESOURCES_DIR "/cue.wav")));
@@ -181,9 +181,9 @@ class SoundPlaybackTest : public QObject {
             run.platform.CueMs() >= 2900,
             qPrintable(QStringLiteral("the cue returned after %1 ms").arg(run.platform.CueMs())));
         QVERIFY(!run.platform.inputsEnabledWhenCueReturned);
-        QVERIFY(run.engine.form.Command1.enabled);
-        QVERIFY(run.engine.form.Combo2.enabled);
-        QVERIFY(run.engine.form.Check1.enabled);
+        QVERIFY(run.engine.form().Command1.enabled);
+        QVERIFY(run.engine.form().Combo2.enabled);
+        QVERIFY(run.engine.form().Check1.enabled);
         QVERIFY2(paintsDuringCue >= 10,
                  qPrintable(QStringLiteral("%1 paints while the cue played").arg(paintsDuringCue)));
     }
@@ -207,12 +207,12 @@ class SoundPlaybackTest : public QObject {
         if (what == 0) {
             run.engine.sound_Click();  // Sound clear
             run.Run(zq::test::ZelvWinDraws());
-            QVERIFY(run.engine.wonThisRun);
+            QVERIFY(run.engine.wonThisRun());
             QCOMPARE(run.platform.cues, 1);
             QVERIFY(run.platform.CueMs() < 300);
         } else if (what == 1) {
             run.Run(zq::test::FallDraws());
-            QVERIFY(!run.engine.wonThisRun);
+            QVERIFY(!run.engine.wonThisRun());
             QCOMPARE(run.platform.cues, 0);
         } else {
             zq::PlaySoundCue(102, true);
@@ -223,7 +223,7 @@ class SoundPlaybackTest : public QObject {
         QCOMPARE(heard.soundSeconds, 0.0);
         QCOMPARE(g_beeps, 0);
         QVERIFY2(elapsed < 2500, qPrintable(QStringLiteral("held %1 ms").arg(elapsed)));
-        QVERIFY(run.engine.form.Command1.enabled);
+        QVERIFY(run.engine.form().Command1.enabled);
     }
 
   private:
