@@ -31,10 +31,11 @@ run: program
 test: test-deps
 	bash scripts/run-tests.sh
 
-# Every benchmark: the engine, the batch simulator and the window.
+# Every benchmark: the engine, the batch simulator, the estimator and the window.
 bench: build
 	./build/release/bench/engine_bench
 	./build/release/bench/batch_bench
+	./build/release/bench/estimate_bench
 	./build/release/bench/app_bench
 
 format:

@@ -1,0 +1,325 @@
+#include "estimate/cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#ifndef ZQ_VERSION
+#error "ZQ_VERSION must be defined by the build"
+#endif
+
+namespace zq::estimate {
+namespace {
+
+constexpr const char* kProgram = "zqsim-estimate";
+
+struct BadArgument {
+    std::string message;  // starts with the option's name
+};
+
+std::string Quote(const std::string& v) {
+    return "'" + v + "'";
+}
+
+const char* const kHelp =
+    "Usage: zqsim-estimate --spins N --big N --reg N --replay N --cherry N --miss N --wins N\n"
+    "                      [--units LIST] [--prior-main W,W,W,W,W,W] [--prior-sub W,W,W,W,W,W]\n"
+    "                      [--format table|csv|json]\n"
+    "\n"
+    "Estimates the main and sub board settings (設定判別) from what was counted during\n"
+    "high-probability stays: the posterior probability of each of the six main settings,\n"
+    "the six sub settings and their 36 pairs, and how many more spins would make the top\n"
+    "setting 90 % and 95 % sure on average (if the estimate is right).\n"
+    "\n"
+    "Counts (whole numbers, all required):\n"
+    "  --spins N        spins played in the high-probability state\n"
+    "  --big N          BIG      --reg N      REG\n"
+    "  --replay N       replay (リプ)          --cherry N   cherry (チェリー)\n"
+    "  --miss N         miss (ハズレ); 15枚 is the rest of the spins\n"
+    "  --wins N         Zelv lottery wins\n"
+    "Optional:\n"
+    "  --units LIST     the streak units each win granted, comma-separated, one per win\n"
+    "                   (1,2,3,5,7,9,11,13,15,17,19,21,25,29); omitted: not recorded\n"
+    "  --prior-main W,W,W,W,W,W   prior weights of main settings 1..6 (default all 1)\n"
+    "  --prior-sub W,W,W,W,W,W    prior weights of sub settings 1..6 (default all 1)\n"
+    "  --format F       table (default, Japanese), csv or json\n"
+    "  --version        print the version and exit\n"
+    "  --help           print this help and exit\n"
+    "\n"
+    "Bad input gives a one-line message naming the option and exit status 2.\n";
+
+std::uint64_t ParseCount(const std::string& option, const std::string& text) {
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!digits || ec != std::errc() || end != text.data() + text.size() || value > kMaxCount)
+        throw BadArgument{option + ": " + Quote(text) + " is not a whole number from 0 to " +
+                          std::to_string(kMaxCount)};
+    return value;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+std::vector<int> ParseUnits(const std::string& text) {
+    std::vector<int> units;
+    for (const std::string& part : SplitCommas(text)) {
+        const std::uint64_t v = ParseCount("--units", part);
+        if (v > 1000) throw BadArgument{"--units: " + Quote(part) + " is not a streak unit count"};
+        units.push_back(static_cast<int>(v));
+    }
+    return units;
+}
+
+Dist ParsePrior(const std::string& option, const std::string& text) {
+    const auto parts = SplitCommas(text);
+    if (parts.size() != kSettingCount)
+        throw BadArgument{option + ": " + Quote(text) +
+                          " must be six weights, for settings 1 to 6, separated by commas"};
+    Dist w{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        double v = 0;
+        const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
+        if (p.empty() || ec != std::errc() || end != p.data() + p.size() || !std::isfinite(v))
+            throw BadArgument{option + ": " + Quote(p) + " is not a number"};
+        if (v < 0) throw BadArgument{option + ": the weight " + Quote(p) + " is negative"};
+        w[i] = v;
+    }
+    return w;
+}
+
+Format ParseFormat(const std::string& text) {
+    if (text == "table") return Format::Table;
+    if (text == "csv") return Format::Csv;
+    if (text == "json") return Format::Json;
+    throw BadArgument{"--format: " + Quote(text) + " is not one of table, csv, json"};
+}
+
+std::string Number(double v) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::string Percent(double p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5.1f%%", p * 100);
+    return buf;
+}
+
+// 1234567 -> "1,234,567"
+std::string Grouped(std::uint64_t v) {
+    std::string digits = std::to_string(v), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+const char* const kWide[] = {"１", "２", "３", "４", "５", "６"};
+
+std::string NeededText(const std::optional<std::uint64_t>& n) {
+    if (!n) return "1000万回転を超える";
+    if (*n == 0) return "到達済み";
+    return "約 " + Grouped(*n) + " 回転";
+}
+
+std::string NeededJson(const std::optional<std::uint64_t>& n) {
+    return n ? std::to_string(*n) : std::string("null");
+}
+
+std::string NeededCsv(const std::optional<std::uint64_t>& n) {
+    return n ? std::to_string(*n) : std::string();
+}
+
+std::string Table(const Posterior& p, const SpinsNeeded& needed) {
+    std::ostringstream o;
+    auto bars = [&](const char* title, const Dist& d) {
+        o << title << "\n";
+        for (std::size_t i = 0; i < d.size(); ++i)
+            o << "  設定" << kWide[i] << " " << Percent(d[i]) << "  "
+              << std::string(static_cast<std::size_t>(std::lround(d[i] * 40)), '#') << "\n";
+    };
+    bars("メイン基板設定", p.main);
+    o << "\n";
+    bars("サブ基板設定", p.sub);
+    o << "\n組み合わせ (行: メイン基板設定, 列: サブ基板設定)\n        ";
+    for (const char* w : kWide) o << "  サブ" << w;
+    o << "\n";
+    for (std::size_t m = 0; m < p.pairs.size(); ++m) {
+        o << "  メイン" << kWide[m];
+        for (double v : p.pairs[m]) o << " " << Percent(v);
+        o << "\n";
+    }
+    o << "\n最有力: メイン基板 設定" << kWide[p.topMain] << " ("
+      << Percent(p.main[static_cast<std::size_t>(p.topMain)]) << ")  サブ基板 設定"
+      << kWide[p.topSub] << " (" << Percent(p.sub[static_cast<std::size_t>(p.topSub)]) << ")\n";
+    o << "\nあと何回転で確かになるか (いまの推定が正しいとして, 平均)\n";
+    o << "  メイン基板  90%: " << NeededText(needed.main90)
+      << "  95%: " << NeededText(needed.main95) << "\n";
+    o << "  サブ基板    90%: " << NeededText(needed.sub90) << "  95%: " << NeededText(needed.sub95)
+      << "\n";
+    return o.str();
+}
+
+std::string Csv(const Posterior& p, const SpinsNeeded& needed) {
+    std::ostringstream o;
+    o << "quantity,main,sub,value\n";
+    for (std::size_t i = 0; i < p.main.size(); ++i)
+        o << "main," << i + 1 << ",," << Number(p.main[i]) << "\n";
+    for (std::size_t i = 0; i < p.sub.size(); ++i)
+        o << "sub,," << i + 1 << "," << Number(p.sub[i]) << "\n";
+    for (std::size_t m = 0; m < p.pairs.size(); ++m)
+        for (std::size_t s = 0; s < p.pairs[m].size(); ++s)
+            o << "pair," << m + 1 << "," << s + 1 << "," << Number(p.pairs[m][s]) << "\n";
+    o << "spins_needed_main_90,,," << NeededCsv(needed.main90) << "\n";
+    o << "spins_needed_main_95,,," << NeededCsv(needed.main95) << "\n";
+    o << "spins_needed_sub_90,,," << NeededCsv(needed.sub90) << "\n";
+    o << "spins_needed_sub_95,,," << NeededCsv(needed.sub95) << "\n";
+    return o.str();
+}
+
+std::string Json(const Posterior& p, const SpinsNeeded& needed) {
+    std::ostringstream o;
+    auto list = [&](const Dist& d) {
+        o << "[";
+        for (std::size_t i = 0; i < d.size(); ++i) o << (i ? ", " : "") << Number(d[i]);
+        o << "]";
+    };
+    o << "{\n  \"main\": ";
+    list(p.main);
+    o << ",\n  \"sub\": ";
+    list(p.sub);
+    o << ",\n  \"pairs\": [";
+    for (std::size_t m = 0; m < p.pairs.size(); ++m) {
+        o << (m ? ",\n            " : "");
+        list(p.pairs[m]);
+    }
+    o << "],\n  \"top\": {\"main\": " << p.topMain + 1
+      << ", \"mainProbability\": " << Number(p.main[static_cast<std::size_t>(p.topMain)])
+      << ", \"sub\": " << p.topSub + 1
+      << ", \"subProbability\": " << Number(p.sub[static_cast<std::size_t>(p.topSub)]) << "},\n";
+    o << "  \"spinsNeeded\": {\"main\": {\"90\": " << NeededJson(needed.main90)
+      << ", \"95\": " << NeededJson(needed.main95)
+      << "}, \"sub\": {\"90\": " << NeededJson(needed.sub90)
+      << ", \"95\": " << NeededJson(needed.sub95) << "}, \"limit\": " << kSpinsNeededLimit
+      << "}\n}\n";
+    return o.str();
+}
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
+    ParseOutcome outcome;
+    static const char* const kCounts[] = {"--spins",  "--big",  "--reg", "--replay",
+                                          "--cherry", "--miss", "--wins"};
+    static const char* const kOthers[] = {"--units", "--prior-main", "--prior-sub", "--format"};
+    std::map<std::string, std::string> given;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i], value;
+            if (arg == "--help" || arg == "-h") {
+                outcome.text = kHelp;
+                return outcome;
+            }
+            if (arg == "--version") {
+                outcome.text = std::string(kProgram) + " " + ZQ_VERSION + "\n";
+                return outcome;
+            }
+            bool hasValue = false;
+            if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasValue = true;
+            }
+            const bool known =
+                std::find(std::begin(kCounts), std::end(kCounts), arg) != std::end(kCounts) ||
+                std::find(std::begin(kOthers), std::end(kOthers), arg) != std::end(kOthers);
+            if (!known) throw BadArgument{arg + ": unknown option (see --help)"};
+            if (!hasValue) {
+                if (i + 1 >= argc) throw BadArgument{arg + ": needs a value"};
+                value = argv[++i];
+            }
+            if (!given.emplace(arg, value).second) throw BadArgument{arg + ": given twice"};
+        }
+        Observation& obs = outcome.options.observation;
+        std::uint64_t* fields[] = {&obs.spins,  &obs.big,  &obs.reg, &obs.replay,
+                                   &obs.cherry, &obs.miss, &obs.wins};
+        for (std::size_t k = 0; k < std::size(kCounts); ++k) {
+            const auto it = given.find(kCounts[k]);
+            if (it == given.end())
+                throw BadArgument{std::string(kCounts[k]) + ": missing (every count is required)"};
+            *fields[k] = ParseCount(it->first, it->second);
+        }
+        if (const auto it = given.find("--units"); it != given.end()) {
+            obs.unitsRecorded = true;
+            obs.unitsByRow = CountUnits(ParseUnits(it->second));
+        }
+        if (const auto it = given.find("--prior-main"); it != given.end())
+            outcome.options.prior.main = ParsePrior(it->first, it->second);
+        if (const auto it = given.find("--prior-sub"); it != given.end())
+            outcome.options.prior.sub = ParsePrior(it->first, it->second);
+        if (const auto it = given.find("--format"); it != given.end())
+            outcome.options.format = ParseFormat(it->second);
+        Validate(obs, outcome.options.prior);
+    } catch (const BadArgument& bad) {
+        outcome.exitCode = 2;
+        outcome.text = std::string(kProgram) + ": " + bad.message + "\n";
+        return outcome;
+    } catch (const InputError& bad) {  // from CountUnits or Validate
+        outcome.exitCode = 2;
+        outcome.text = std::string(kProgram) + ": " + bad.what() + "\n";
+        return outcome;
+    }
+    outcome.run = true;
+    return outcome;
+}
+
+std::string FormatReport(Format format, const Posterior& posterior, const SpinsNeeded& needed) {
+    switch (format) {
+        case Format::Csv:
+            return Csv(posterior, needed);
+        case Format::Json:
+            return Json(posterior, needed);
+        case Format::Table:
+            break;
+    }
+    return Table(posterior, needed);
+}
+
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const ParseOutcome parsed = ParseCommandLine(argc, argv);
+    if (!parsed.run) {
+        (parsed.exitCode == 0 ? out : err) << parsed.text << std::flush;
+        return parsed.exitCode;
+    }
+    const CliOptions& o = parsed.options;
+    const Posterior posterior = ComputePosterior(o.observation, o.prior);
+    const SpinsNeeded needed = ComputeSpinsNeeded(o.observation, posterior);
+    out << FormatReport(o.format, posterior, needed) << std::flush;
+    if (!out) {
+        err << kProgram << ": the report could not be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace zq::estimate

@@ -1,0 +1,128 @@
+// The zqsim-estimate command: its formats, --version, --help, and every kind
+// of bad input refused with exit status 2, the option named, nothing on stdout.
+#include "estimate/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace zq::estimate {
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result Invoke(std::vector<std::string> args) {
+    args.insert(args.begin(), "zqsim-estimate");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Counts(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--spins",  "1", "--big",  "1", "--reg",  "0", "--replay", "0",
+                                     "--cherry", "0", "--miss", "0", "--wins", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST(CliTest, JsonHoldsMainSubPairsAndSpinsNeeded) {
+    const Result r = Invoke(Counts({"--format", "json"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // One BIG: 149/933 for settings 1-5 and 188/933 for setting 6.
+    EXPECT_NE(r.out.find("\"main\": [0.15969989281886388, 0.15969989281886388"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("0.20150053590568057]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"sub\": [0.16666666666666666"), std::string::npos);
+    EXPECT_NE(r.out.find("\"pairs\": [["), std::string::npos);
+    EXPECT_NE(r.out.find("\"spinsNeeded\": {\"main\": {\"90\": null, \"95\": null}"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(CliTest, CsvHasOneRowPerFigure) {
+    const Result r = Invoke(Counts({"--format=csv", "--prior-main", "0,0,0,0,1,1"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line)) ++rows;
+    EXPECT_EQ(rows, 1 + 6 + 6 + 36 + 4);
+    EXPECT_NE(r.out.find("main,6,,0.5578635014836795\n"), std::string::npos) << r.out;  // 188/337
+    EXPECT_NE(r.out.find("pair,1,1,0\n"), std::string::npos);
+}
+
+TEST(CliTest, TableIsInJapaneseWithPercentages) {
+    const Result ok = Invoke({"--spins", "1", "--big", "0", "--reg", "0", "--replay", "0",
+                              "--cherry", "0", "--miss", "1", "--wins", "1", "--units", "2"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find("メイン基板設定"), std::string::npos);
+    EXPECT_NE(ok.out.find("サブ基板設定"), std::string::npos);
+    // Sub setting 6 cannot grant 2 units; setting 5 has 155*48/19240.
+    EXPECT_NE(ok.out.find("設定６   0.0%"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("設定５  38.7%"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("1000万回転を超える"), std::string::npos);
+}
+
+TEST(CliTest, VersionAndHelpGoToStandardOutput) {
+    const Result v = Invoke({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("zqsim-estimate ", 0), 0u);
+    const Result h = Invoke({"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_NE(h.out.find("--prior-main"), std::string::npos);
+    EXPECT_EQ(h.err, "");
+}
+
+TEST(CliTest, BadInputExitsTwoNamingTheField) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"negative count", {"--spins", "10", "--big", "-1"}, "--big"},
+        {"non-numeric count", {"--spins", "ten"}, "--spins"},
+        {"count with a fraction", Counts({"--cherry=1.5"}), "--cherry"},
+        {"roles above the spins",
+         {"--spins", "3", "--big", "1", "--reg", "1", "--replay", "1", "--cherry", "1", "--miss",
+          "0", "--wins", "0"},
+         "--spins"},
+        {"wins above the misses",
+         {"--spins", "3", "--big", "0", "--reg", "0", "--replay", "0", "--cherry", "0", "--miss",
+          "1", "--wins", "2"},
+         "--wins"},
+        {"units list longer than the wins", Counts({"--units", "1"}), "--units"},
+        {"unit count no column grants",
+         {"--spins", "3", "--big", "0", "--reg", "0", "--replay", "0", "--cherry", "0", "--miss",
+          "2", "--wins", "2", "--units", "1,4"},
+         "--units"},
+        {"unit count that is not a number", Counts({"--units", "x"}), "--units"},
+        {"negative prior weight", Counts({"--prior-main", "1,1,-1,1,1,1"}), "--prior-main"},
+        {"all-zero prior", Counts({"--prior-sub", "0,0,0,0,0,0"}), "--prior-sub"},
+        {"five prior weights", Counts({"--prior-sub", "1,1,1,1,1"}), "--prior-sub"},
+        {"prior weight not a number", Counts({"--prior-main", "1,1,a,1,1,1"}), "--prior-main"},
+        {"missing count", {"--spins", "3"}, "--big"},
+        {"unknown format", Counts({"--format", "xml"}), "--format"},
+        {"unknown option", Counts({"--colour", "red"}), "--colour"},
+        {"option without value", Counts({"--units"}), "--units"},
+        {"option given twice", Counts({"--big", "2"}), "--big"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Invoke(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string("zqsim-estimate: ") + c.field + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace zq::estimate

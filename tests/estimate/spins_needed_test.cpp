@@ -1,0 +1,120 @@
+// How many more spins until the top setting is 90 % / 95 % sure.
+#include "estimate/spins_needed.h"
+
+#include <gtest/gtest.h>
+
+#include "batch/stay.h"
+#include "engine/random.h"
+
+namespace zq::estimate {
+namespace {
+
+Observation NoData() {
+    return Observation{};
+}
+
+TEST(SpinsNeededTest, SettingsOneToFiveFromNothingAreBeyondTenMillion) {
+    const Posterior now = ComputePosterior(NoData(), Prior{});
+    const SpinsNeeded n = ComputeSpinsNeeded(NoData(), now);
+    EXPECT_FALSE(n.main90.has_value());
+    EXPECT_FALSE(n.main95.has_value());
+    // The sub board's thresholds are far apart: tens of thousands of spins.
+    ASSERT_TRUE(n.sub90.has_value());
+    ASSERT_TRUE(n.sub95.has_value());
+    EXPECT_GT(*n.sub90, 2000u);
+    EXPECT_LT(*n.sub90, 200000u);
+    EXPECT_GE(*n.sub95, *n.sub90);
+}
+
+TEST(SpinsNeededTest, AlreadySureNeedsNoSpins) {
+    const Posterior now = ComputePosterior(NoData(), Prior{{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0}});
+    const SpinsNeeded n = ComputeSpinsNeeded(NoData(), now);
+    EXPECT_EQ(n.main90, 0u);
+    EXPECT_EQ(n.main95, 0u);
+    EXPECT_EQ(n.sub90, 0u);
+    EXPECT_EQ(n.sub95, 0u);
+}
+
+TEST(SpinsNeededTest, SameSeedSameAnswer) {
+    Observation o;
+    o.spins = 2000;
+    o.big = 6;
+    o.reg = 3;
+    o.miss = 9;
+    o.wins = 4;
+    const Posterior now = ComputePosterior(o, Prior{});
+    const SpinsNeeded a = ComputeSpinsNeeded(o, now, 7), b = ComputeSpinsNeeded(o, now, 7);
+    EXPECT_EQ(a.main90, b.main90);
+    EXPECT_EQ(a.sub90, b.sub90);
+    EXPECT_EQ(a.sub95, b.sub95);
+}
+
+// Plays exactly n spins of a pair with the batch simulator's band test and
+// draws, and returns what a player would have counted.
+Observation Spins(int main, int sub, std::uint64_t n, Xoshiro256pp& rng) {
+    const batch::Bands b = batch::MakeBands(main, sub, batch::Rule::UntilFall);
+    Observation o;
+    o.spins = n;
+    o.unitsRecorded = true;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        switch (batch::ClassifySpin(b, static_cast<std::uint32_t>(rng.Next() >> 48))) {
+            case Role::Big:
+                ++o.big;
+                break;
+            case Role::Reg:
+                ++o.reg;
+                break;
+            case Role::Replay:
+                ++o.replay;
+                break;
+            case Role::Cherry:
+                ++o.cherry;
+                break;
+            case Role::Miss:
+                ++o.miss;
+                if ((rng.Next() >> 56) < static_cast<std::uint64_t>(b.threshold[4])) {
+                    ++o.wins;
+                    const int units = kAddOnLookup[static_cast<std::size_t>(b.addOnColumn)]
+                                                  [(rng.Next() >> 54) + 1];
+                    ++o.unitsByRow[static_cast<std::size_t>(AddOnRowOf(units))];
+                }
+                break;
+            case Role::FifteenCoin:
+                break;
+        }
+    }
+    return o;
+}
+
+TEST(SpinsNeededTest, AfterTheFigureTheTopSettingIsRightAsOftenAsPromised) {
+    // Main setting 1 or 6 with equal prior weight, sub setting 3 or 4: after
+    // the 90 % figure's spins, simulated plays from the prior must show the
+    // top setting with 90 % on average (and be right that often).
+    const Prior prior{{1, 0, 0, 0, 0, 1}, {0, 0, 1, 1, 0, 0}};
+    const Posterior now = ComputePosterior(NoData(), prior);
+    const SpinsNeeded n = ComputeSpinsNeeded(NoData(), now);
+    ASSERT_TRUE(n.main90 && n.sub90);
+    Xoshiro256pp rng(99);
+    constexpr int kPlays = 400;
+    struct Board {
+        std::uint64_t spins;
+        double topSum = 0;
+        int right = 0;
+    } main{*n.main90}, sub{*n.sub90};
+    for (int i = 0; i < kPlays; ++i) {
+        const int m = i % 2 ? 6 : 1, s = i / 2 % 2 ? 4 : 3;
+        const Posterior pm = ComputePosterior(Spins(m, s, main.spins, rng), prior);
+        main.topSum += pm.main[static_cast<std::size_t>(pm.topMain)];
+        main.right += pm.topMain == m - 1 ? 1 : 0;
+        const Posterior ps = ComputePosterior(Spins(m, s, sub.spins, rng), prior);
+        sub.topSum += ps.sub[static_cast<std::size_t>(ps.topSub)];
+        sub.right += ps.topSub == s - 1 ? 1 : 0;
+    }
+    EXPECT_NEAR(main.topSum / kPlays, 0.90, 0.03) << main.spins << " spins";
+    EXPECT_NEAR(sub.topSum / kPlays, 0.90, 0.03) << sub.spins << " spins";
+    EXPECT_NEAR(main.right / double(kPlays), 0.90, 0.05);
+    EXPECT_NEAR(sub.right / double(kPlays), 0.90, 0.05);
+}
+
+}  // namespace
+}  // namespace zq::estimate
