@@ -27,6 +27,8 @@ TEST_PACKAGES=(
   libbenchmark-dev             # the benchmarks
   pulseaudio pulseaudio-utils  # the sound tests' private audio server and its recorder
   xvfb xauth imagemagick       # the program on a virtual display, screenshots
+  openbox x11-utils            # a real window manager for the frame test; xwininfo/xprop read its frame
+  adwaita-qt6                  # a second desktop style (Adwaita-Dark) the window is tested under
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

@@ -14,7 +14,10 @@ cmake --build --preset asan -j "$JOBS"
 # daemon with a null sink for the length of the run.
 source scripts/audio-server.sh
 start_audio_server
-trap stop_audio_server EXIT
+# The frame test needs a real window manager: openbox on a private display.
+source scripts/window-manager.sh
+start_window_manager
+trap 'stop_audio_server; stop_window_manager' EXIT
 
 ctest --preset release -j "$JOBS"
 ctest --preset asan -j "$JOBS"

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QThread>
 #include <QTranslator>
 
@@ -58,6 +60,14 @@ bool AcquireInstanceLock(QLockFile& lock) {
 
 void SetUpApplication() {
     InitAppResources();
+
+    // The layout is fixed in pixels: it must not take its frames, margins
+    // and colours from whatever style and theme the desktop has. One style
+    // and its own light palette, everywhere.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
+    }
 
     const QString japanese = QString::fromUtf8(kJapaneseFontFamily);
     QFont::insertSubstitution(QString::fromUtf8(kLayoutFontFamily), japanese);

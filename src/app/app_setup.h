@@ -26,7 +26,8 @@ QString InstanceLockPath();
 // directory) lets the program run rather than keep it from starting.
 bool AcquireInstanceLock(QLockFile& lock);
 
-// Sets the application's fonts (the default font and the substitutions for
+// Sets the application's style (Fusion with its own light palette, whatever
+// the desktop's style and theme), its fonts (the default font and the substitutions for
 // the layout's font names), loads Qt's Japanese translation for the standard
 // dialog buttons and sets the program icon. Call once, after the
 // QApplication exists.

@@ -17,11 +17,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <exception>
 
 #include "about_window.h"
 #include "app_setup.h"
+#include "figure_label.h"
 #include "lamp_widget.h"
 #include "twips.h"
 
@@ -37,10 +40,48 @@ struct LabelStyle {
     double points = 0;  // 0: the window's default font
     bool hasColor = false;
     std::uint32_t color = 0;
+    bool figure = false;  // a counter or figure: every digit always shown
 };
 constexpr LabelStyle kLeft{};
 constexpr LabelStyle kRight{Qt::AlignRight};
 constexpr LabelStyle kCentre{Qt::AlignHCenter};
+constexpr LabelStyle kCount{Qt::AlignRight, 0, false, 0, true};
+
+// What a screen reader says for each input and figure: the words of its
+// label, as a user would name it.
+constexpr struct {
+    const char* control;
+    const char* name;
+} kAccessibleNames[] = {
+    {"Combo1", "メイン基板設定"},
+    {"Combo2", "サブ基板設定"},
+    {"Combo3", "抽選履歴(直近)"},
+    {"Text14", "抽選履歴"},
+    {"Shape1", "ランプ"},
+    {"Label2", "回転数"},
+    {"Label30", "高確率回数"},
+    {"Label31", "ゼル当選回数"},
+    {"Label32", "平均継続回数"},
+    {"Label42", "ハズレ回数"},
+    {"Label17", "上乗せ"},
+    {"Label39", "連数"},
+    {"Label41", "平均ゼル連数"},
+    {"Text7", "BIG 確率"},
+    {"Text4", "REG 確率"},
+    {"Text2", "リプ 確率"},
+    {"Text5", "チェリー 確率"},
+    {"Text13", "ハズレ 確率"},
+    {"Text20", "15枚 確率"},
+    {"Text1", "REG 転落率"},
+    {"Text3", "リプ 転落率"},
+    {"Text6", "チェリー 転落率"},
+    {"Text19", "ハズレ ゼル当選率"},
+    {"Label23", "BIG 当選回数"},
+    {"Label24", "REG 当選回数"},
+    {"Label25", "リプ 当選回数"},
+    {"Label26", "チェリー 当選回数"},
+    {"Label27", "ハズレ 当選回数"},
+};
 
 }  // namespace
 
@@ -65,6 +106,8 @@ MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
 
     // Form_Load: the screen's top-left corner, the default settings, the
     // title.
+    // The outer frame goes to the corner, title bar included; a window
+    // manager's frame is placed once it is known (showEvent).
     if (const QScreen* s = screen()) move(s->geometry().topLeft());
     engine_.Form_Load();
     AfterHandler();
@@ -81,6 +124,36 @@ MainWindow::~MainWindow() {
     disconnect(focusWatch_);
     // A run cannot outlive its window.
     engine_.SetEnding();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placing_.isValid()) return;
+    // The window manager adds its frame around the content after the window
+    // is shown, and Qt hears of the frame's size without any event: the
+    // window looks for it a little while and then puts the frame, not the
+    // content, at the corner.
+    placing_.start();
+    auto* timer = new QTimer(this);
+    timer->setInterval(kPlacingStep);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (PlaceFrameAtCorner() || placing_.hasExpired(kPlacingTime.count())) timer->deleteLater();
+    });
+    timer->start();
+}
+
+bool MainWindow::PlaceFrameAtCorner() {
+    QWindow* w = windowHandle();
+    const QScreen* s = screen();
+    if (!w || !s) return true;
+    const QMargins frame = w->frameMargins();
+    if (frame.isNull()) return false;  // no frame yet, or none at all
+    const QPoint corner = s->geometry().topLeft();
+    if (w->framePosition() == corner) return true;
+    // Asked again until the window manager has done it.
+    const QPoint content = corner + QPoint(frame.left(), frame.top());
+    if (w->position() != content) w->setPosition(content);
+    return false;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -112,7 +185,8 @@ void MainWindow::BuildWidgets() {
 
     const auto label = [&](QWidget* parent, zq::Label& model, const Twips& t,
                            const LabelStyle& style) {
-        auto* w = new QLabel(QString::fromUtf8(model.Caption()), parent);
+        QLabel* w = style.figure ? new FigureLabel(QString::fromUtf8(model.Caption()), parent)
+                                 : new QLabel(QString::fromUtf8(model.Caption()), parent);
         place(w, t);
         // Captions hang from the top of their box, as the layout draws them.
         w->setAlignment(style.align | Qt::AlignTop);
@@ -168,6 +242,11 @@ void MainWindow::BuildWidgets() {
         for (std::string_view item : model.items) w->addItem(QString::fromUtf8(item));
         w->setCurrentIndex(-1);
         w->setMaxVisibleItems(static_cast<int>(model.items.size()));
+        // A wheel turned over a list gives it no focus, and a list without
+        // the focus takes no wheel (see eventFilter): resting the pointer on
+        // a setting and rolling the wheel must not choose another setting
+        // and clear the statistics.
+        w->setFocusPolicy(Qt::StrongFocus);
         w->installEventFilter(this);
         Bind(model, w, Kind::Combo);
         connect(w, &QComboBox::activated, this,
@@ -220,7 +299,12 @@ void MainWindow::BuildWidgets() {
         w->setFocusPolicy(Qt::StrongFocus);
         w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        w->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // One entry is one line: never wrapped inside an entry.
+        w->setLineWrapMode(QPlainTextEdit::NoWrap);
+        w->setWordWrapMode(QTextOption::NoWrap);
+        // A narrow margin leaves room for the longest entry of three digits,
+        // "999:チェリー", beside the scroll bar.
+        w->document()->setDocumentMargin(1);
         w->setFont(LayoutFont(8.25));
         QPalette p = w->palette();
         p.setColor(QPalette::Base, p.color(QPalette::Button));
@@ -239,28 +323,28 @@ void MainWindow::BuildWidgets() {
     // Counters.
     QGroupBox* frame6 = frame(f.Frame6, {240, 1440, 6375, 855});
     label(frame6, f.Label10, {600, 240, 735, 255}, kRight);
-    label(frame6, f.Label2, {1560, 240, 495, 255}, kRight);
+    label(frame6, f.Label2, {1560, 240, 495, 255}, kCount);
     label(frame6, f.Label46, {2160, 240, 255, 255}, kLeft);
     label(frame6, f.Label21, {2640, 240, 735, 255}, kRight);
-    label(frame6, f.Label30, {3360, 240, 495, 255}, kRight);
+    label(frame6, f.Label30, {3360, 240, 495, 255}, kCount);
     label(frame6, f.Label28, {3960, 240, 1095, 255}, kRight);
-    label(frame6, f.Label31, {5040, 240, 495, 255}, kRight);
+    label(frame6, f.Label31, {5040, 240, 495, 255}, kCount);
     label(frame6, f.Label29, {5640, 240, 255, 255}, kLeft);
     label(frame6, f.Label33, {120, 525, 1215, 255}, kRight);
-    label(frame6, f.Label32, {1560, 525, 495, 255}, kRight);
+    label(frame6, f.Label32, {1560, 525, 495, 255}, kCount);
     label(frame6, f.Label43, {2160, 525, 255, 255}, kLeft);
     label(frame6, f.Label44, {3960, 525, 1095, 255}, kRight);
-    label(frame6, f.Label42, {5040, 525, 495, 255}, kRight);
+    label(frame6, f.Label42, {5040, 525, 495, 255}, kCount);
     label(frame6, f.Label45, {5640, 525, 255, 255}, kLeft);
 
     // Streak.
     QGroupBox* frame5 = frame(f.Frame5, {240, 2400, 1335, 2535});
     label(frame5, f.Label17, {240, 360, 975, 255}, kLeft);
-    label(frame5, f.Label39, {240, 720, 855, 375}, {Qt::AlignHCenter, 21.75})
+    label(frame5, f.Label39, {240, 720, 855, 375}, {Qt::AlignHCenter, 21.75, false, 0, true})
         ->setAlignment(Qt::AlignCenter);
     label(frame5, f.Label38, {480, 1200, 495, 375}, {Qt::AlignLeft, 18});
     label(frame5, f.Label40, {120, 1920, 1095, 255}, kLeft);
-    label(frame5, f.Label41, {120, 2160, 1095, 255}, kCentre);
+    label(frame5, f.Label41, {120, 2160, 1095, 255}, {Qt::AlignHCenter, 0, false, 0, true});
 
     // Setting data: one row per role.
     QGroupBox* frame3 = frame(f.Frame3, {1920, 2400, 3375, 2535});
@@ -289,11 +373,11 @@ void MainWindow::BuildWidgets() {
 
     // Per-run counts, level with their rows in the setting data.
     QGroupBox* frame4 = frame(f.Frame4, {5520, 2400, 1095, 2535});
-    label(frame4, f.Label23, {360, 400, 495, 255}, kRight);
-    label(frame4, f.Label24, {360, 760, 495, 255}, kRight);
-    label(frame4, f.Label25, {360, 1120, 495, 255}, kRight);
-    label(frame4, f.Label26, {360, 1480, 495, 255}, kRight);
-    label(frame4, f.Label27, {360, 1850, 495, 255}, kRight);
+    label(frame4, f.Label23, {360, 400, 495, 255}, kCount);
+    label(frame4, f.Label24, {360, 760, 495, 255}, kCount);
+    label(frame4, f.Label25, {360, 1120, 495, 255}, kCount);
+    label(frame4, f.Label26, {360, 1480, 495, 255}, kCount);
+    label(frame4, f.Label27, {360, 1850, 495, 255}, kCount);
 
     button(f.Command1, {720, 5160, 1215, 375}, &MainWindow::Command1_Click);
     button(f.Command2, {2880, 5160, 1215, 375}, &MainWindow::Command2_Click);
@@ -327,6 +411,15 @@ void MainWindow::BuildWidgets() {
     // The logo stands in front of the lamp.
     ControlWidget("Label16")->raise();
     ControlWidget("Label37")->raise();
+
+    for (const auto& [control, name] : kAccessibleNames)
+        ControlWidget(control)->setAccessibleName(QString::fromUtf8(name));
+    // A screen reader finds a list's name through the label that names it
+    // (a combo box is announced by its current item whatever its own name).
+    static_cast<QLabel*>(ControlWidget("Label34"))->setBuddy(ControlWidget("Combo1"));
+    static_cast<QLabel*>(ControlWidget("Label35"))->setBuddy(ControlWidget("Combo2"));
+    // The history's length is found through the history's caption.
+    static_cast<QLabel*>(ControlWidget("Label9"))->setBuddy(ControlWidget("Combo3"));
 }
 
 void MainWindow::BuildMenus() {
@@ -421,8 +514,11 @@ void MainWindow::RefreshBinding(Binding& b, bool history) {
     };
     switch (b.kind) {
         case Kind::Label:
-            setTextIfChanged(static_cast<const zq::TextField&>(c).Text(),
-                             [w](const QString& s) { static_cast<QLabel*>(w)->setText(s); });
+            setTextIfChanged(static_cast<const zq::TextField&>(c).Text(), [w](const QString& s) {
+                static_cast<QLabel*>(w)->setText(s);
+                // A named figure: the screen reader says its name, then this.
+                if (!w->accessibleName().isEmpty()) w->setAccessibleDescription(s);
+            });
             break;
         case Kind::Display:
             setTextIfChanged(static_cast<const zq::TextField&>(c).Text(), [w](const QString& s) {
@@ -478,6 +574,11 @@ void MainWindow::AfterHandler() {
 // ----------------------------------------------------------------- handlers
 
 void MainWindow::Command1_Click() {
+    // While the run locks Start, the focus rests on the window itself, not
+    // on Stop (where Qt would pass it): a second press of Enter meant for
+    // Start must not stop the run. The run's end gives it back to Start.
+    if (QWidget* start = ControlWidget("Command1"); start->hasFocus())
+        centralWidget()->setFocus(Qt::OtherFocusReason);
     // The engine ends a failed run itself: one report, inputs back.
     engine_.Command1_Click();
     AfterHandler();

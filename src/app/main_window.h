@@ -4,6 +4,7 @@
 // after every handler and whenever a run yields to the event loop, never
 // once per spin, so a run goes at close to engine speed.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <chrono>
@@ -63,6 +64,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -74,6 +76,11 @@ class MainWindow : public QMainWindow {
         std::string shown;  // the text last written into the widget
     };
 
+    // Puts the window's outer frame at the screen's corner once the window
+    // manager has told its size; false while it has not.
+    bool PlaceFrameAtCorner();
+    static constexpr std::chrono::milliseconds kPlacingStep{20};
+    static constexpr std::chrono::milliseconds kPlacingTime{10000};
     void BuildWidgets();
     void BuildMenus();
     void SetTabOrder();
@@ -92,6 +99,7 @@ class MainWindow : public QMainWindow {
     std::chrono::steady_clock::time_point historyShown_;
     QPointer<QWidget> batchDialog_;
     QMetaObject::Connection focusWatch_;
+    QElapsedTimer placing_;  // since the first showing, while the frame is placed
 };
 
 }  // namespace zq::app

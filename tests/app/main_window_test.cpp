@@ -1,6 +1,7 @@
 // The main window with real widgets: its start-up state, layout, tab order,
 // the input lock during a run, Stop, the pause boxes, the about window, End
 // and the menus. Runs are scripted: the test chooses every draw.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -21,6 +24,7 @@
 
 #include "app/about_window.h"
 #include "app/app_setup.h"
+#include "app/figure_label.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/twips.h"
@@ -43,8 +47,32 @@ float AddOn(int a) {
     return static_cast<float>(a - 1) / 1024.0f;
 }
 constexpr int kReplaySpin = 230;
+constexpr int kCherrySpin = 9300;
 constexpr int kMissSpin = 10234;
 constexpr int kFifteenSpin = 10553;
+
+// The columns of a widget's picture that hold ink: pixels that differ
+// clearly from the picture's most common colour (its background).
+std::vector<bool> InkColumns(QWidget* w) {
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) most = it.value(), background = it.key();
+    std::vector<bool> ink(static_cast<std::size_t>(image.width()), false);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                    std::abs(qBlue(p) - qBlue(background)) >
+                120)
+                ink[static_cast<std::size_t>(x)] = true;
+        }
+    return ink;
+}
 
 const char* const kLockedInputs[] = {"Command1", "Combo1", "Combo2", "Combo3",
                                      "Check1",   "Check2", "Check3"};
@@ -452,7 +480,7 @@ class MainWindowTest : public QObject {
                                                         window_->screen()->geometry().topLeft()));
                 auto* ok = modal->findChild<QPushButton*>("Command1");
                 QCOMPARE(ok->text(), QStringLiteral("&OK"));
-                QCOMPARE(QApplication::focusWidget(), ok);
+                QTRY_COMPARE(QApplication::focusWidget(), ok);
                 const double spins = Engine().spinCount();
                 QTest::qWait(30);
                 QCOMPARE(Engine().spinCount(), spins);  // held
@@ -556,15 +584,31 @@ class MainWindowTest : public QObject {
         QCOMPARE(exits_, 0);
     }
 
-    void aWheelOverAnUnfocusedSettingListChangesNothing() {
+    // A real wheel turned over a list: Qt first gives the list the focus if
+    // its focus policy takes focus from the wheel, then delivers the wheel.
+    void aWheelOverASettingListNotChosenChangesNothing_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("メイン基板設定") << "Combo1";
+        QTest::newRow("サブ基板設定") << "Combo2";
+        QTest::newRow("history length") << "Combo3";
+    }
+    void aWheelOverASettingListNotChosenChangesNothing() {
+        QFETCH(QString, list);
         Engine().form().Label30.SetNumber(7);
-        auto* combo = W<QComboBox>("Combo1");
+        window_->Refresh();
+        auto* combo = W<QComboBox>(qPrintable(list));
+        const int before = combo->currentIndex();
         W<QPushButton>("Command1")->setFocus();
-        QWheelEvent wheel(QPointF(10, 10), combo->mapToGlobal(QPointF(10, 10)), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &wheel);
-        QCOMPARE(combo->currentIndex(), 0);
-        QCOMPARE(Engine().form().Combo1.Index(), 0);
+        for (int turn = 0; turn < 3; ++turn) {
+            if ((combo->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+                combo->setFocus(Qt::MouseFocusReason);
+            QWheelEvent wheel(QPointF(10, 10), combo->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(combo, &wheel);
+        }
+        QCOMPARE(combo->currentIndex(), before);
+        QCOMPARE(Text("Label30"), QStringLiteral("7"));
         QCOMPARE(Engine().form().Label30.Caption(), std::string("7"));
     }
 
@@ -576,6 +620,223 @@ class MainWindowTest : public QObject {
         QCOMPARE(Text("Label30"), QStringLiteral("1"));
         QCOMPARE(Text("Label2"), QStringLiteral("1"));
         // The run ended by itself: Start has the focus again.
+        QCOMPARE(QApplication::focusWidget(), start);
+    }
+
+    // ------------------------------------------------------ what is shown
+
+    // Every digit of every counter and figure shows, for the widest values
+    // a user can reach: a text cut by the edge of its label leaves ink in
+    // the label's outermost columns.
+    void countersShowEveryDigit_data() {
+        QTest::addColumn<QString>("value");
+        for (const char* v : {"9999999", "8888888", "1000000", "21709"})
+            QTest::newRow(v) << QString(v);
+    }
+    void countersShowEveryDigit() {
+        QFETCH(QString, value);
+        const double number = value.toDouble();
+        zq::Form1& f = Engine().form();
+        for (zq::Label* counter : {&f.Label2, &f.Label30, &f.Label31, &f.Label42, &f.Label39,
+                                   &f.Label23, &f.Label24, &f.Label25, &f.Label26, &f.Label27})
+            counter->SetNumber(number);
+        // The averages: up to 99,999.99 spins and streak units.
+        const QString average = QString::number(number / 100.0, 'f', 2);
+        f.Label32.SetCaption(average.toStdString());
+        f.Label41.SetCaption((average + QStringLiteral("連")).toStdString());
+        window_->Refresh();
+        for (const char* name :
+             {"Label2", "Label30", "Label31", "Label42", "Label39", "Label23", "Label24", "Label25",
+              "Label26", "Label27", "Label32", "Label41"}) {
+            QWidget* w = W(name);
+            const std::vector<bool> ink = InkColumns(w);
+            const auto inked = std::count(ink.begin(), ink.end(), true);
+            const QString why = QStringLiteral("%1 showing %2").arg(name, Text(name));
+            QVERIFY2(inked > 0, qPrintable(why + ": nothing drawn"));
+            QVERIFY2(!ink.front() && !ink.back(), qPrintable(why + ": cut at an edge"));
+        }
+    }
+
+    // The 1-in-x figures of every setting show whole: with the cursor at
+    // the end the field would scroll a text that does not fit.
+    void settingFiguresShowEveryDigit() {
+        const char* displays[] = {"Text7", "Text4", "Text2", "Text5",  "Text13",
+                                  "Text1", "Text3", "Text6", "Text19", "Text20"};
+        for (int setting = 0; setting < 6; ++setting) {
+            Engine().form().Combo1.SetIndex(setting);
+            Engine().form().Combo2.SetIndex(setting);
+            window_->Refresh();
+            for (const char* name : displays) {
+                auto* e = W<QLineEdit>(name);
+                const QString why =
+                    QStringLiteral("%1 showing %2 (設定%3)").arg(name, e->text()).arg(setting + 1);
+                e->setCursorPosition(0);
+                const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                e->setCursorPosition(static_cast<int>(e->text().size()));
+                const int end = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                e->setCursorPosition(0);
+                QVERIFY2(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() == start,
+                         qPrintable(why + ": scrolled"));
+                const int needed = e->fontMetrics().horizontalAdvance(e->text());
+                QVERIFY2(end - start >= needed - 1, qPrintable(why + ": does not fit"));
+                QVERIFY2(start >= 0 && end < e->width(), qPrintable(why + ": outside the field"));
+            }
+        }
+    }
+
+    // A history full of the longest entries: one entry, one line, and a
+    // three-digit cherry entry fits the box's width whole.
+    void historyEntriesStayOnOneLine() {
+        W<QComboBox>("Combo3")->setCurrentIndex(5);
+        Engine().form().Combo3.SetIndex(5);  // "500回"
+        for (int i = 0; i < 999; ++i)
+            draws_.insert(draws_.end(), {Spin(kCherrySpin), Lottery(256)});
+        draws_.insert(draws_.end(), {Spin(kReplaySpin), Lottery(1)});
+        Start();
+        auto* box = W<QPlainTextEdit>("Text14");
+        QCOMPARE(box->document()->blockCount(), 500);
+        QCOMPARE(box->document()->findBlockByNumber(1).text(), QStringLiteral("999:チェリー"));
+        for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
+            box->document()->documentLayout()->blockBoundingRect(b);  // lays the block out
+            QVERIFY2(
+                b.layout()->lineCount() == 1,
+                qPrintable(
+                    QStringLiteral("%1: %2 lines").arg(b.text()).arg(b.layout()->lineCount())));
+        }
+        const int needed = box->fontMetrics().horizontalAdvance(QStringLiteral("999:チェリー"));
+        const int room =
+            box->viewport()->width() - 2 * static_cast<int>(box->document()->documentMargin());
+        QVERIFY2(needed <= room,
+                 qPrintable(QStringLiteral("needs %1 px, has %2").arg(needed).arg(room)));
+    }
+
+    // The main window and the about window look the same under any desktop
+    // style and theme: one style and its own light palette.
+    void oneStyleAndItsOwnColoursWhateverTheDesktop() {
+        const QByteArray desktop = qgetenv("QT_STYLE_OVERRIDE");
+        QCOMPARE(window_->style()->name(), QStringLiteral("fusion"));
+        QCOMPARE(W("Combo1")->style()->name(), QStringLiteral("fusion"));
+        QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        const QPalette light = fusion->standardPalette();
+        delete fusion;
+        QCOMPARE(window_->palette().color(QPalette::Window), light.color(QPalette::Window));
+        QCOMPARE(W("Label10")->palette().color(QPalette::WindowText),
+                 light.color(QPalette::WindowText));
+        QCOMPARE(W("Text7")->palette().color(QPalette::Text), light.color(QPalette::Text));
+        zq::app::AboutWindow about(window_.get(), "1.4");
+        QCOMPARE(about.style()->name(), QStringLiteral("fusion"));
+        QCOMPARE(about.palette().color(QPalette::Window), light.color(QPalette::Window));
+        if (!desktop.isEmpty()) qInfo("desktop style asked for: %s", desktop.constData());
+    }
+
+    // ------------------------------------------------------ screen readers
+
+    void inputsAndFiguresCarryTheNamesOfTheirLabels_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const auto row = [](const char* c, const char* n) {
+            QTest::newRow(c) << QString(c) << QString::fromUtf8(n);
+        };
+        row("Text14", "抽選履歴");
+        row("Text7", "BIG 確率");
+        row("Text19", "ハズレ ゼル当選率");
+        row("Label23", "BIG 当選回数");
+        row("Label27", "ハズレ 当選回数");
+        row("Label30", "高確率回数");
+        row("Label32", "平均継続回数");
+        row("Command1", "Start");
+        row("Check3", "転落するまで続行");
+    }
+    void inputsAndFiguresCarryTheNamesOfTheirLabels() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(qPrintable(control)));
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), name);
+    }
+
+    // Every input and figure has a name of its own, not its text; a list
+    // (announced by its current item) is labelled by its caption instead.
+    void everyFigureAndInputHasAName() {
+        QStringList unnamed;
+        for (QWidget* w : window_->centralWidget()->findChildren<QWidget*>()) {
+            if (w->isHidden()) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            if (qobject_cast<QComboBox*>(w)) {
+                if (a->relations(QAccessible::Label).isEmpty()) unnamed << w->objectName();
+            } else if (qobject_cast<zq::app::FigureLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
+                       qobject_cast<QPlainTextEdit*>(w)) {
+                const QString n = a->text(QAccessible::Name);
+                if (n.isEmpty() || n == Text(qPrintable(w->objectName())))
+                    unnamed << w->objectName() + "=" + n;
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        // A counter says its value after its name.
+        Engine().form().Label23.SetNumber(12);
+        window_->Refresh();
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(W("Label23"))->text(QAccessible::Description),
+            QStringLiteral("12"));
+    }
+
+    // The setting lists are found by their labels: label-for and
+    // labelled-by relations.
+    void settingListsAreLabelledByTheirCaptions_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("メイン基板設定") << "Label34"
+                                        << "Combo1";
+        QTest::newRow("サブ基板設定") << "Label35"
+                                      << "Combo2";
+        QTest::newRow("抽選履歴(直近)") << "Label9"
+                                        << "Combo3";
+    }
+    void settingListsAreLabelledByTheirCaptions() {
+        QFETCH(QString, label);
+        QFETCH(QString, list);
+        QAccessibleInterface* l = QAccessible::queryAccessibleInterface(W(qPrintable(label)));
+        QAccessibleInterface* c = QAccessible::queryAccessibleInterface(W(qPrintable(list)));
+        bool labelled = false;
+        for (const auto& [other, relation] : c->relations(QAccessible::Label))
+            labelled =
+                labelled || (other->object() == l->object() && (relation & QAccessible::Label));
+        QVERIFY2(labelled, "the list is not labelled by its caption");
+        bool labels = false;
+        for (const auto& [other, relation] : l->relations(QAccessible::Labelled))
+            labels = labels || other->object() == c->object();
+        QVERIFY2(labels, "the caption does not label the list");
+    }
+
+    // -------------------------------------------------------- keys and wheel
+
+    // Enter pressed twice on Start (a double press, a held key): the second
+    // press must not reach Stop and end the run.
+    void aSecondEnterMeantForStartDoesNotStopTheRun() {
+        auto* start = W<QPushButton>("Command1");
+        QApplication::setActiveWindow(window_.get());
+        start->setFocus();
+        double spins = -1;
+        bool runningLater = false;
+        DuringRun([&] {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus != W("Command2"));
+            QTest::keyClick(focus ? focus : window_.get(), Qt::Key_Return);
+            QTest::keyClick(focus ? focus : window_.get(), Qt::Key_Enter);
+            spins = Engine().spinCount();
+            // Later turns of the run: it must still be spinning.
+            auto* watch = new QTimer(this);
+            connect(watch, &QTimer::timeout, this, [&, watch] {
+                if (Engine().Running() && Engine().spinCount() <= spins) return;
+                runningLater = Engine().Running();
+                watch->deleteLater();
+                W<QPushButton>("Command2")->click();
+            });
+            watch->start(5);
+        });
+        QTest::keyClick(start, Qt::Key_Return);
+        QVERIFY2(runningLater, "Enter stopped the run");
         QCOMPARE(QApplication::focusWidget(), start);
     }
 
