@@ -119,6 +119,8 @@ MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The estimator observes the engine: it goes before the engine does.
+    delete estimateWindow_;
     // The widgets emit focus changes while they are torn down, after the
     // bindings are gone: stop listening first.
     disconnect(focusWatch_);
@@ -452,6 +454,10 @@ void MainWindow::BuildMenus() {
     QAction* batch = tools->addAction(QStringLiteral("一括シミュレーション(&B)..."));
     batch->setObjectName("batch");
     connect(batch, &QAction::triggered, this, &MainWindow::batch_Click);
+    // Which setting is this machine, from what was counted.
+    QAction* estimate = tools->addAction(QStringLiteral("設定判別(&E)..."));
+    estimate->setObjectName("estimate");
+    connect(estimate, &QAction::triggered, this, &MainWindow::estimate_Click);
     QMenu* help = menu(f.help);
     item(help, f.readme, &MainWindow::readme_Click);
     help->addSeparator()->setObjectName(QString::fromUtf8(f.Line.name));
@@ -499,6 +505,7 @@ void MainWindow::Refresh(bool turn) {
     }
     const QString title = QString::fromStdString(engine_.form().caption);
     if (windowTitle() != title) setWindowTitle(title);
+    if (settingsHidden_) MaskSettings();
 }
 
 void MainWindow::RefreshBinding(Binding& b, bool history) {
@@ -581,6 +588,7 @@ void MainWindow::Command1_Click() {
         centralWidget()->setFocus(Qt::OtherFocusReason);
     // The engine ends a failed run itself: one report, inputs back.
     engine_.Command1_Click();
+    if (restorePending_) RestoreSettings();
     AfterHandler();
 }
 
@@ -654,6 +662,80 @@ void MainWindow::batch_Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     batchDialog_ = dialog;
     dialog->show();
+}
+
+void MainWindow::estimate_Click() {
+    // One estimator at a time: choosing the item again brings it forward.
+    if (estimateWindow_) {
+        estimateWindow_->raise();
+        estimateWindow_->activateWindow();
+        return;
+    }
+    auto* window = new zq::estimateui::EstimateWindow(engine_, this, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    estimateWindow_ = window;
+    window->show();
+}
+
+namespace {
+// Shown as "？" while the guessing game runs: the lists and every display of
+// the setting data frame (the 1-in-x figures would give the settings away).
+constexpr std::string_view kMaskedLists[] = {"Combo1", "Combo2"};
+constexpr std::string_view kMaskedDisplays[] = {"Text7",  "Text4", "Text2", "Text5", "Text13",
+                                                "Text19", "Text1", "Text3", "Text6"};
+}  // namespace
+
+void MainWindow::MaskSettings() {
+    for (std::string_view name : kMaskedLists)
+        if (QWidget* w = ControlWidget(name); w->isEnabled()) w->setEnabled(false);
+    for (std::string_view name : kMaskedDisplays) {
+        auto* e = qobject_cast<QLineEdit*>(ControlWidget(name));
+        if (e->text() != QStringLiteral("？")) e->setText(QStringLiteral("？"));
+    }
+}
+
+void MainWindow::ShowSettingItems(bool shown) {
+    for (zq::ComboBox* model : {&engine_.form().Combo1, &engine_.form().Combo2}) {
+        auto* box = qobject_cast<QComboBox*>(ControlWidget(model->name));
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, shown ? QString::fromUtf8(model->items[static_cast<std::size_t>(i)])
+                                      : QStringLiteral("？"));
+    }
+    if (!shown) return;
+    // The displays show "？" behind the bindings' backs: have them rewritten.
+    for (Binding& b : bindings_)
+        for (std::string_view name : kMaskedDisplays)
+            if (b.control->name == name) b.shown.clear();  // no display shows an empty text
+}
+
+bool MainWindow::HideSettings(int mainSetting, int subSetting) {
+    if (engine_.Running()) return false;
+    zq::Form1& f = engine_.form();
+    if (!settingsHidden_) {
+        shownMain_ = f.Combo1.Index();
+        shownSub_ = f.Combo2.Index();
+    }
+    restorePending_ = false;
+    settingsHidden_ = true;
+    ShowSettingItems(false);
+    f.Combo1.SetIndex(mainSetting);
+    f.Combo2.SetIndex(subSetting);
+    AfterHandler();
+    return true;
+}
+
+void MainWindow::RestoreSettings() {
+    if (!settingsHidden_) return;
+    if (engine_.Running()) {
+        restorePending_ = true;  // when the run has ended
+        return;
+    }
+    restorePending_ = false;
+    settingsHidden_ = false;
+    ShowSettingItems(true);
+    engine_.form().Combo1.SetIndex(shownMain_);
+    engine_.form().Combo2.SetIndex(shownSub_);
+    AfterHandler();
 }
 
 }  // namespace zq::app

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "estimateui/estimate_window.h"
 #include "qt_platform.h"
 
 class QAction;
@@ -23,7 +24,7 @@ namespace zq::app {
 
 class LampWidget;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public zq::estimateui::DemoHost {
     Q_OBJECT
   public:
     // Builds the window with every control, then runs its load step: the
@@ -52,6 +53,12 @@ class MainWindow : public QMainWindow {
     // main. Replaceable so that a test can watch the program end.
     std::function<void()> exitApplication;
 
+    // The estimator's guessing game: runs under settings the lists do not
+    // show ("？", locked, with the odds displays), then back to the settings
+    // chosen before.
+    bool HideSettings(int mainSetting, int subSetting) override;
+    void RestoreSettings() override;
+
   public slots:
     void Command1_Click();  // Start: the whole run
     void Command2_Click();  // Stop
@@ -60,7 +67,8 @@ class MainWindow : public QMainWindow {
     void sound_Click();
     void readme_Click();
     void version_Click();
-    void batch_Click();  // ツール > 一括シミュレーション: the batch window
+    void batch_Click();     // ツール > 一括シミュレーション: the batch window
+    void estimate_Click();  // ツール > 設定判別: the estimator window
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +106,15 @@ class MainWindow : public QMainWindow {
     std::vector<std::pair<zq::MenuItem*, QAction*>> actions_;
     std::chrono::steady_clock::time_point historyShown_;
     QPointer<QWidget> batchDialog_;
+    QPointer<QWidget> estimateWindow_;
+    // The guessing game: the setting lists and the odds displays show "？"
+    // (the lists locked) over what the model holds; MaskSettings applies
+    // that after each refresh, ShowSettingItems takes it back.
+    void MaskSettings();
+    void ShowSettingItems(bool shown);
+    bool settingsHidden_ = false;
+    bool restorePending_ = false;
+    int shownMain_ = 0, shownSub_ = 0;
     QMetaObject::Connection focusWatch_;
     QElapsedTimer placing_;  // since the first showing, while the frame is placed
 };

@@ -101,6 +101,7 @@ void Engine::StartRun() {
     historyLength_ = index >= 0 && index < 6 ? kHistoryLengths[index] : 0;
     wonThisRun_ = false;
     form_.Text14.list.Reset(historyLength_);
+    run_ = RunRecord{};
 }
 
 void Engine::Spin() {
@@ -121,6 +122,14 @@ void Engine::EndRun() {
     if (wonThisRun_) platform_.PlaySoundCue(kCueResource);
     EnableInputs(true);
     form_.focus = &form_.Command1;
+    if (runObserver_) {
+        run_.spins = static_cast<std::uint64_t>(spinCount_);
+        const Label* counts[] = {&form_.Label23, &form_.Label24, &form_.Label25, &form_.Label26,
+                                 &form_.Label27};
+        for (std::size_t i = 0; i < run_.roles.size(); ++i)
+            run_.roles[i] = static_cast<std::uint64_t>(counts[i]->Number());
+        runObserver_->RunEnded(run_);
+    }
 }
 
 Role Engine::RoleDraw(double r) {
@@ -183,6 +192,9 @@ void Engine::SubBoardLottery(std::int16_t threshold, int kind, std::string_view 
     const int column = AddOnColumnFor(form_.Combo2.Index());
     const int units = AddOnUnitsFor(column, static_cast<int>(addOn));
     form_.Label39.SetNumber(form_.Label39.Number() + units);
+    ++run_.zelvWins;
+    for (std::size_t row = 0; row < kAddOnUnits.size(); ++row)
+        if (kAddOnUnits[row] == units) ++run_.winsByRow[row];
     streakSum_ += form_.Label39.Number();
     WriteAverageStreak();
     if (!form_.Check3.Checked()) stopRequest_ = true;

@@ -3,6 +3,7 @@
 // the main window's handlers. All state lives in the window model `form`
 // except the few program-wide values below.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ inline constexpr int kZelvLottery = 1;
 inline constexpr int kFallLottery = 2;
 inline constexpr int kCueResource = 101;
 inline constexpr std::string_view kPauseTitle = "DODURUD";
+
+// What one run showed, as a player would have counted it.
+struct RunRecord {
+    std::uint64_t spins = 0;
+    std::array<std::uint64_t, kOddsRoleCount> roles{};  // BIG, REG, replay, cherry, miss
+    std::uint64_t zelvWins = 0;
+    std::array<std::uint64_t, kAddOnRows> winsByRow{};  // wins per add-on row (kAddOnUnits)
+};
+
+// Told of every run that ends by Stop, a fall or a Zelv win (not of a run
+// that failed or was abandoned), after the end-of-run steps.
+class RunObserver {
+  public:
+    virtual void RunEnded(const RunRecord& run) = 0;
+
+  protected:
+    ~RunObserver() = default;
+};
 
 class Engine {
   public:
@@ -85,6 +104,9 @@ class Engine {
 
     // A run is going: from Start until its end steps are done.
     bool Running() const { return running_; }
+
+    // The one observer of finished runs (nullptr: none). It only reads.
+    void SetRunObserver(RunObserver* observer) { runObserver_ = observer; }
     bool stopRequest() const { return stopRequest_; }
     bool wonThisRun() const { return wonThisRun_; }
     // Spins of the current (or last) run.
@@ -110,6 +132,8 @@ class Engine {
     double spinTotal_ = 0;
     double streakSum_ = 0;
     int historyLength_ = 0;
+    RunObserver* runObserver_ = nullptr;
+    RunRecord run_;  // wins and their units so far in this run
     bool running_ = false;
     bool ending_ = false;
 };

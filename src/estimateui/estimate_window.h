@@ -1,0 +1,109 @@
+#pragma once
+// ツール > 設定判別: which setting is this machine? A non-modal window with the
+// counts as inputs, the posterior redrawn as the user types (bars for the main
+// and sub settings, a heat map of the 36 pairs, the top settings and the spins
+// still needed), an editable prior, the main window's own runs as a source of
+// counts, and a guessing game (当ててみよう) that runs the main window under a
+// secret pair of settings.
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "engine/engine.h"
+#include "estimate/estimate.h"
+#include "estimate/spins_needed.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace zq::estimateui {
+
+// What the guessing game needs of the main window.
+class DemoHost {
+  public:
+    // Chooses these settings (0..5) in the main window and shows its setting
+    // lists (and the odds displays that would give them away) as "？",
+    // locked. Returns false, changing nothing, while a run is going.
+    virtual bool HideSettings(int mainSetting, int subSetting) = 0;
+    // Chooses again the settings that were chosen before HideSettings and
+    // shows the lists as usual. While a run is going this happens when the
+    // run ends.
+    virtual void RestoreSettings() = 0;
+
+  protected:
+    ~DemoHost() = default;
+};
+
+class EstimateWindow : public QDialog, public zq::RunObserver {
+    Q_OBJECT
+  public:
+    // Observes the engine's runs from now on; `host` (may be null) offers
+    // the guessing game.
+    EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* parent = nullptr);
+    ~EstimateWindow() override;
+
+    // A run of the main window has ended: its counts join the record.
+    void RunEnded(const zq::RunRecord& run) override;
+
+    // The posterior shown (empty while the inputs are not valid).
+    const std::optional<estimate::Posterior>& Shown() const { return posterior_; }
+    // The spins-needed figures are computed a moment after the last change;
+    // this computes them at once if they are due.
+    void FinishPending();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void Build();
+    void Recompute();
+    void ComputeNeeded();
+    void ShowRecord();  // writes the observed runs into the inputs
+    void SetInputsReadOnly(bool readOnly);
+    void UseRunsToggled(bool on);
+    void ResetRecord();
+    void DemoClicked();
+    void LeaveDemo();
+    // Reads the inputs; on a bad one marks it and returns an error text.
+    bool ReadInputs(estimate::Observation& obs, estimate::Prior& prior, QString& error);
+    bool ReadPrior(estimate::Prior& prior, QString& error);
+
+    zq::Engine& engine_;
+    DemoHost* host_;
+
+    struct CountField {
+        const char* name;  // objectName, as the command's option
+        QString caption;   // as the main window labels it
+        QLineEdit* edit = nullptr;
+    };
+    std::array<CountField, 7> counts_;
+    std::array<QLineEdit*, kAddOnRows> units_{};
+    QCheckBox* unitsRecorded_ = nullptr;
+    std::array<QLineEdit*, kSettingCount> priorMain_{}, priorSub_{};
+    std::array<QProgressBar*, kSettingCount> mainBars_{}, subBars_{};
+    QTableWidget* pairs_ = nullptr;
+    QLabel* top_ = nullptr;
+    QLabel* needed_ = nullptr;
+    QLabel* error_ = nullptr;
+    QCheckBox* useRuns_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QPushButton* demo_ = nullptr;
+    QLabel* demoStatus_ = nullptr;
+    QTimer* neededTimer_ = nullptr;
+
+    estimate::Observation record_;  // the main window's runs since opening or reset
+    std::uint64_t recordRuns_ = 0;
+    std::optional<estimate::Posterior> posterior_;
+    estimate::Observation shownObservation_;
+    std::optional<std::array<int, 2>> secret_;  // the guessing game's pair, while it runs
+    bool filling_ = false;                      // inputs being written by the window itself
+};
+
+}  // namespace zq::estimateui

@@ -1,0 +1,227 @@
+// ツール > 設定判別 with real widgets: typing counts moves the bars, the main
+// window's runs feed the record without changing the main window, and the
+// guessing game hides the setting lists and gives them back.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+#include "app/app_setup.h"
+#include "app/main_window.h"
+#include "estimateui/estimate_window.h"
+
+using zq::app::MainWindow;
+using zq::estimateui::EstimateWindow;
+
+namespace {
+
+class EstimateWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<MainWindow> main_;
+    QPointer<EstimateWindow> estimator_;
+
+    template <class T = QWidget>
+    T* E(const char* name) {
+        auto* w = estimator_->findChild<T*>(name);
+        if (!w) qFatal("no widget %s in the estimator", name);
+        return w;
+    }
+    template <class T = QWidget>
+    T* M(const char* name) {
+        auto* w = qobject_cast<T*>(main_->ControlWidget(name));
+        if (!w) qFatal("no widget %s in the main window", name);
+        return w;
+    }
+    void Type(const char* field, const QString& text) {
+        QLineEdit* edit = E<QLineEdit>(field);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    int Bar(const char* name) { return E<QProgressBar>(name)->value(); }
+    QString MainText(const char* name) {
+        QWidget* w = main_->ControlWidget(name);
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+        qFatal("no text in %s", name);
+    }
+    qulonglong Count(const char* field) { return E<QLineEdit>(field)->text().toULongLong(); }
+    void Start() { QTest::mouseClick(M<QPushButton>("Command1"), Qt::LeftButton); }
+
+  private slots:
+    void initTestCase() { zq::app::SetUpApplication(); }
+
+    void init() {
+        main_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText());
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QAction* item = main_->findChild<QAction*>("estimate");
+        QVERIFY2(item, "ツール has no 設定判別 item");
+        item->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<EstimateWindow*>(w)) estimator_ = e;
+        QVERIFY(estimator_);
+        QVERIFY(estimator_->isVisible());
+        QVERIFY(!estimator_->isModal());
+    }
+
+    void cleanup() {
+        main_.reset();
+        QVERIFY(!estimator_);  // closed with the main window
+    }
+
+    void choosingTheItemAgainBringsTheSameWindow() {
+        main_->findChild<QAction*>("estimate")->trigger();
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open += qobject_cast<EstimateWindow*>(w) && w->isVisible() ? 1 : 0;
+        QCOMPARE(open, 1);
+    }
+
+    void withoutDataTheBarsShowThePrior() {
+        for (int i = 1; i <= 6; ++i) {
+            QCOMPARE(Bar(qPrintable(QStringLiteral("mainBar%1").arg(i))), 167);
+            QCOMPARE(Bar(qPrintable(QStringLiteral("subBar%1").arg(i))), 167);
+        }
+        Type("priorMain6", "3");  // 3 of 8
+        QCOMPARE(Bar("mainBar6"), 375);
+        QCOMPARE(Bar("mainBar1"), 125);
+    }
+
+    void typingCountsMovesTheBars() {
+        // One spin, a BIG: 188 of 933 BIG values belong to setting 6.
+        Type("spins", "1");
+        Type("big", "1");
+        QCOMPARE(Bar("mainBar6"), 202);  // 201.5 per mille, rounded
+        QCOMPARE(Bar("mainBar1"), 160);
+        QCOMPARE(E<QProgressBar>("mainBar6")->format(), QStringLiteral("20.2%"));
+        // A miss that won 2 units rules sub setting 6 out.
+        Type("spins", "2");
+        Type("miss", "1");
+        Type("wins", "1");
+        Type("units2", "1");
+        QCOMPARE(Bar("subBar6"), 0);
+        QCOMPARE(Bar("subBar5"), 387);  // 155 * 48 of 19240
+        QCOMPARE(E<QTableWidget>("pairs")->item(5, 5)->text(), QStringLiteral("0.0%"));
+        QVERIFY(E<QLabel>("top")->text().contains(QStringLiteral("サブ基板 設定５")));
+        QVERIFY(E<QLabel>("error")->text().isEmpty());
+        estimator_->FinishPending();
+        QVERIFY(E<QLabel>("needed")->text().contains(QStringLiteral("1000万回転を超える")));
+    }
+
+    void badInputNamesTheFieldAndClearsTheAnswer() {
+        Type("spins", "1");
+        Type("big", "2");
+        QVERIFY(E<QLabel>("error")->text().contains(QStringLiteral("回転数")));
+        QVERIFY(!estimator_->Shown());
+        Type("big", "x");
+        QVERIFY(E<QLabel>("error")->text().contains(QStringLiteral("「BIG」")));
+        QVERIFY(!E<QLineEdit>("big")->styleSheet().isEmpty());
+        Type("big", "0");
+        Type("wins", "1");
+        QVERIFY(E<QLabel>("error")->text().contains(QStringLiteral("ゼル当選")));
+        Type("wins", "0");
+        QVERIFY(E<QLabel>("error")->text().isEmpty());
+        QVERIFY(estimator_->Shown());
+    }
+
+    void theMainWindowsRunsFeedTheRecordRunByRun() {
+        QCheckBox* use = E<QCheckBox>("useRuns");
+        use->click();
+        QVERIFY(E<QLineEdit>("spins")->isReadOnly());
+        qulonglong spins = 0, big = 0, reg = 0, replay = 0, cherry = 0, miss = 0, wins = 0,
+                   units = 0;
+        for (int run = 0; run < 5; ++run) {
+            const QString before = MainText("Label31");
+            Start();
+            QVERIFY(!main_->engine().Running());
+            // The main window shows what it always shows after a run.
+            QCOMPARE(MainText("Label30"), QString::number(run + 1));
+            spins += MainText("Label2").toULongLong();
+            big += MainText("Label23").toULongLong();
+            reg += MainText("Label24").toULongLong();
+            replay += MainText("Label25").toULongLong();
+            cherry += MainText("Label26").toULongLong();
+            miss += MainText("Label27").toULongLong();
+            wins += MainText("Label31").toULongLong() - before.toULongLong();
+            units += MainText("Label39").toULongLong();
+            QCOMPARE(Count("spins"), spins);
+            QCOMPARE(Count("big"), big);
+            QCOMPARE(Count("reg"), reg);
+            QCOMPARE(Count("replay"), replay);
+            QCOMPARE(Count("cherry"), cherry);
+            QCOMPARE(Count("miss"), miss);
+            QCOMPARE(Count("wins"), wins);
+            qulonglong recorded = 0;
+            for (int u : {1, 2, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25, 29})
+                recorded += u * Count(qPrintable(QStringLiteral("units%1").arg(u)));
+            QCOMPARE(recorded, units);
+            QVERIFY(estimator_->Shown());
+        }
+        // Reset starts the record again; unticking gives the inputs back.
+        E<QPushButton>("reset")->click();
+        QCOMPARE(Count("spins"), 0ull);
+        use->click();
+        QVERIFY(!E<QLineEdit>("spins")->isReadOnly());
+    }
+
+    void theGuessingGameHidesTheListsAndGivesThemBack() {
+        auto* combo1 = M<QComboBox>("Combo1");
+        combo1->setFocus();
+        QTest::keyClick(combo1, Qt::Key_Down);
+        QTest::keyClick(combo1, Qt::Key_Down);
+        QCOMPARE(MainText("Combo1"), QStringLiteral("設定３"));
+        const QString reg = MainText("Text4");
+        E<QPushButton>("demo")->click();
+        for (const char* list : {"Combo1", "Combo2"}) {
+            QCOMPARE(MainText(list), QStringLiteral("？"));
+            QVERIFY(!M(list)->isEnabled());
+        }
+        // The odds displays would give the settings away.
+        for (const char* display : {"Text7", "Text4", "Text13", "Text19"})
+            QCOMPARE(MainText(display), QStringLiteral("？"));
+        QVERIFY(E<QCheckBox>("useRuns")->isChecked());
+        Start();
+        QVERIFY(!M("Combo1")->isEnabled());  // still locked after the run
+        QVERIFY(M("Command1")->isEnabled());
+        QVERIFY(Count("spins") > 0);
+        QCOMPARE(E<QPushButton>("demo")->text(), QStringLiteral("答えを見る"));
+        E<QPushButton>("demo")->click();
+        QVERIFY(
+            E<QLabel>("demoStatus")->text().startsWith(QStringLiteral("正解: メイン基板 設定")));
+        QCOMPARE(MainText("Combo1"), QStringLiteral("設定３"));
+        QCOMPARE(MainText("Combo2"), QStringLiteral("設定１"));
+        QCOMPARE(MainText("Text4"), reg);
+        QVERIFY(M("Combo1")->isEnabled());
+        QVERIFY(M("Combo2")->isEnabled());
+        QCOMPARE(M<QComboBox>("Combo2")->itemText(5), QStringLiteral("設定６"));
+    }
+
+    void closingTheEstimatorEndsTheGame() {
+        E<QPushButton>("demo")->click();
+        QCOMPARE(MainText("Combo2"), QStringLiteral("？"));
+        estimator_->close();
+        QCOMPARE(MainText("Combo2"), QStringLiteral("設定１"));
+        QVERIFY(M("Combo2")->isEnabled());
+        QTRY_VERIFY(!estimator_);  // deleted once closed
+        // Runs go on without an estimator to tell.
+        Start();
+        QCOMPARE(MainText("Label30"), QStringLiteral("1"));
+        main_->findChild<QAction*>("estimate")->trigger();  // a fresh one for cleanup
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<EstimateWindow*>(w)) estimator_ = e;
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(EstimateWindowTest)
+#include "estimate_window_test.moc"
