@@ -90,11 +90,15 @@ EstimateWindow::~EstimateWindow() {
 }
 
 void EstimateWindow::Build() {
-    auto* root = new QHBoxLayout(this);
+    // Inputs on the left, the probabilities on the right, and under both
+    // the answer in words.
+    auto* root = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    root->addLayout(left);
-    root->addLayout(right, 1);
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+    root->addLayout(columns, 1);
 
     // The counts.
     auto* countsBox = new QGroupBox(QStringLiteral("高確率中の記録"), this);
@@ -226,7 +230,7 @@ void EstimateWindow::Build() {
             item->setTextAlignment(Qt::AlignCenter);
             pairs_->setItem(m, s, item);
         }
-    pairs_->setMinimumHeight(200);
+    pairs_->setMinimumSize(460, 200);
     pairsLayout->addWidget(pairs_);
     right->addWidget(pairsBox, 1);
 
@@ -239,9 +243,16 @@ void EstimateWindow::Build() {
     error_->setObjectName("error");
     error_->setStyleSheet(QStringLiteral("color: #b00000;"));
     error_->setWordWrap(true);
-    right->addWidget(top_);
-    right->addWidget(needed_);
-    right->addWidget(error_);
+    top_->setWordWrap(true);
+    // Room for the three lines of the figures, so that the window does not
+    // jump when they arrive.
+    needed_->setMinimumHeight(needed_->fontMetrics().lineSpacing() * 3 + 4);
+    auto* answer = new QGroupBox(QStringLiteral("判定"), this);
+    auto* answerLayout = new QVBoxLayout(answer);
+    answerLayout->addWidget(top_);
+    answerLayout->addWidget(needed_);
+    answerLayout->addWidget(error_);
+    root->addWidget(answer);
 
     // The spins-needed figures take up to a few tenths of a second: they
     // follow the posterior a moment after the last keystroke or run.
