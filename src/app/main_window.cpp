@@ -701,6 +701,8 @@ void MainWindow::ShowSettingItems(bool shown) {
             box->setItemText(i, shown ? QString::fromUtf8(model->items[static_cast<std::size_t>(i)])
                                       : QStringLiteral("？"));
     }
+    // The batch window opens on the chosen settings: it would tell them.
+    if (auto* batch = findChild<QAction*>("batch")) batch->setEnabled(shown);
     if (!shown) return;
     // The displays show "？" behind the bindings' backs: have them rewritten.
     for (Binding& b : bindings_)

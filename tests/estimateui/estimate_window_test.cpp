@@ -189,6 +189,7 @@ class EstimateWindowTest : public QObject {
         for (const char* display : {"Text7", "Text4", "Text13", "Text19"})
             QCOMPARE(MainText(display), QStringLiteral("？"));
         QVERIFY(E<QCheckBox>("useRuns")->isChecked());
+        QVERIFY(!main_->findChild<QAction*>("batch")->isEnabled());  // it shows the settings
         Start();
         QVERIFY(!M("Combo1")->isEnabled());  // still locked after the run
         QVERIFY(M("Command1")->isEnabled());
@@ -203,6 +204,7 @@ class EstimateWindowTest : public QObject {
         QVERIFY(M("Combo1")->isEnabled());
         QVERIFY(M("Combo2")->isEnabled());
         QCOMPARE(M<QComboBox>("Combo2")->itemText(5), QStringLiteral("設定６"));
+        QVERIFY(main_->findChild<QAction*>("batch")->isEnabled());
     }
 
     void closingTheEstimatorEndsTheGame() {
