@@ -3,10 +3,42 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <version>
 
 namespace zq {
 namespace {
+
+// Decimal text <-> double. Standard libraries without the floating-point
+// <charconv> functions (the WebAssembly toolchain's) take the C library's
+// strtod and printf, which are exact as well.
+bool ParseDouble(std::string_view text, double& v) {
+#if defined(__cpp_lib_to_chars)
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    return ec == std::errc() && end == text.data() + text.size();
+#else
+    // strtod also reads hexadecimal numbers, which from_chars does not.
+    if (text.find_first_of("xX") != std::string_view::npos) return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    v = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(v);
+#endif
+}
+
+// `value` with exactly `places` decimals, rounded to nearest, ties to even.
+// Returns the length written, or -1 when buf is too small.
+int WriteFixed(char* buf, std::size_t size, double value, int places) {
+#if defined(__cpp_lib_to_chars)
+    auto [end, ec] = std::to_chars(buf, buf + size, value, std::chars_format::fixed, places);
+    return ec == std::errc() ? static_cast<int>(end - buf) : -1;
+#else
+    const int n = std::snprintf(buf, size, "%.*f", places, value);
+    return n >= 0 && static_cast<std::size_t>(n) < size ? n : -1;
+#endif
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -35,9 +67,7 @@ bool TryToDouble(std::string_view text, double& out) {
     if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
         return false;
     double v = 0;
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    if (!ParseDouble(text, v)) return false;
     out = negative ? -v : v;
     return true;
 }
@@ -97,17 +127,14 @@ std::string FixedHalfAway(double value, int places) {
     // half: any double that is not a tie differs from it within 17 digits.
     constexpr int kExtra = 40;
     char buf[400 + kExtra];
-    auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places + kExtra);
-    if (ec != std::errc()) return FormatPlain(value);
-    std::string wide(buf, end);
+    const int wideLength = WriteFixed(buf, sizeof buf, value, places + kExtra);
+    if (wideLength < 0) return FormatPlain(value);
+    std::string wide(buf, static_cast<std::size_t>(wideLength));
     const std::size_t cut = wide.find('.') + 1 + static_cast<std::size_t>(places);
     const bool tie = wide[cut] == '5' && wide.find_first_not_of('0', cut + 1) == std::string::npos;
     if (!tie) {
-        auto [end2, ec2] =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
-        (void)ec2;
-        return std::string(buf, end2);
+        const int n = WriteFixed(buf, sizeof buf, value, places);
+        return std::string(buf, static_cast<std::size_t>(n < 0 ? 0 : n));
     }
     // Truncate at the last kept digit and add one unit there.
     std::string s = wide.substr(0, places == 0 ? cut - 1 : cut);

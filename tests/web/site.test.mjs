@@ -1,0 +1,261 @@
+// The web edition in the system's Chromium: the simulator, the comparison,
+// the batch in its worker, the layout on a phone and offline use. Run by
+// tests/web/run.sh after the site and zqsim-batch have been built.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { launch, openSite } from './browser.mjs';
+import { serve } from './server.mjs';
+
+const ROOT = resolve(import.meta.dirname, '../..');
+const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
+const BATCH = process.env.ZQ_BATCH ?? join(ROOT, 'build/release/src/batch/zqsim-batch');
+const SHOTS = join(WEB, 'screenshots');
+
+let browser, site, testSite;
+
+before(async () => {
+  browser = await launch();
+  site = await serve([join(WEB, 'site')]);
+  // The same site with the module's test build: the tests choose its draws.
+  testSite = await serve([join(WEB, 'test'), join(WEB, 'site')]);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  await testSite?.close();
+});
+
+// A fresh context (no cache, no service worker) per test.
+async function withPage(url, fn, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  try {
+    const { page, errors } = await openSite(context, url);
+    await fn(page, context);
+    assert.deepEqual(errors, [], 'the page logged errors');
+  } finally {
+    await context.close();
+  }
+}
+
+const text = (page, id) => page.locator(`#${id}`).textContent();
+const idle = (page) => page.waitForFunction(() => document.body.dataset.running === 'no');
+
+async function startAndWait(page) {
+  await page.click('#Command1');
+  await idle(page);
+}
+
+// Every draw from now on, in order; the last is repeated for ever.
+function replayDraws(page, draws) {
+  return page.evaluate((values) => {
+    const p = zq._malloc(4 * values.length);
+    zq.HEAPF32.set(values, p >> 2);
+    zq._zq_test_replay_draws(p, values.length);
+    zq._free(p);
+  }, draws);
+}
+
+// A draw u that gives the spin value r: floor(65536 u + 1) = r.
+const spin = (r) => (r - 1) / 65536;
+const lottery = (d) => (d - 1) / 256;
+
+describe('stay simulator', () => {
+  test('opens with setting 1 and the window texts, and runs keep every counter consistent', async () => {
+    await withPage(site.url, async (page) => {
+      assert.match(await page.title(), /^Zelvona Quindo Simulator Ver\d+\.\d+$/);
+      for (const [id, value] of [['Text7', '439.839'], ['Text4', '819.200'], ['Text2', '7.298'],
+        ['Text5', '64.000'], ['Text13', '205.442'], ['Text19', '4.655'], ['Text1', '2.0'],
+        ['Text3', '25.6'], ['Text6', '4.0'], ['Label32', '0.00'], ['Label41', '0.00連'],
+        ['Label17', '上乗せなし'], ['Label30', '0']]) {
+        assert.equal(await text(page, id), value, id);
+      }
+      assert.equal(await page.locator('#Combo1 option:checked').textContent(), '設定１');
+      assert.equal(await page.locator('#Combo3 option:checked').textContent(), '50回');
+      assert.ok(await page.locator('#Check3').isChecked());
+      await page.selectOption('#Combo3', { label: '500回' });
+
+      let total = 0, misses = 0, checkedFully = 0;
+      for (let run = 1; run <= 3; ++run) {
+        await startAndWait(page);
+        const spins = Number(await text(page, 'Label2'));
+        const roles = [];
+        for (const id of ['Label23', 'Label24', 'Label25', 'Label26', 'Label27']) {
+          roles.push(Number(await text(page, id)));
+        }
+        const lines = (await page.inputValue('#Text14')).split('\n');
+        // Newest first: spins, spins - 1, ... each with its tag.
+        lines.forEach((line, i) => assert.match(line, new RegExp(`^${spins - i}:(BIG|REG|リプ|チェリー|ハズレ|15枚)$`)));
+        if (spins <= 500) {
+          assert.equal(lines.length, spins);
+          const fifteen = lines.filter((l) => l.endsWith(':15枚')).length;
+          assert.equal(roles.reduce((a, b) => a + b, 0) + fifteen, spins, 'roles plus 15枚 = spins');
+          checkedFully += 1;
+        }
+        total += spins;
+        misses += roles[4];
+        assert.equal(await text(page, 'Label30'), String(run));
+        assert.equal(await text(page, 'Label32'), (total / run).toFixed(2));
+        assert.equal(await text(page, 'Label42'), String(misses));
+        assert.ok(await page.locator('#Label11').isVisible(), 'a run under 転落するまで続行 ends by the fall');
+        assert.ok(await page.locator('#Command1').isEnabled());
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'Command1');
+      }
+      assert.ok(checkedFully > 0, 'no run short enough to count every 15枚');
+    });
+  });
+
+  test('a setting change updates the 1-in-x figures and clears the statistics', async () => {
+    await withPage(site.url, async (page) => {
+      await startAndWait(page);
+      const history = await page.inputValue('#Text14');
+      await page.selectOption('#Combo1', { label: '設定６' });
+      for (const [id, value] of [['Text7', '348.596'], ['Text4', '720.176'], ['Text2', '7.298'],
+        ['Text5', '64.000'], ['Text13', '243.628'], ['Label2', '0'], ['Label30', '0'], ['Label31', '0'],
+        ['Label32', '0.00'], ['Label39', '0'], ['Label41', '0.00連'], ['Label42', '0']]) {
+        assert.equal(await text(page, id), value, id);
+      }
+      assert.equal(await page.inputValue('#Text14'), history, 'the run stays on screen');
+      await page.selectOption('#Combo2', { label: '設定６' });
+      assert.equal(await text(page, 'Text19'), '1.085');
+      assert.equal(await text(page, 'Text13'), '243.628', 'the main board figures stay');
+    });
+  });
+
+  test('Stop ends a run that would go on for ever, and the page stayed live during it', async () => {
+    await withPage(testSite.url, async (page) => {
+      await replayDraws(page, [spin(60000)]);  // 15枚 on every spin
+      await page.click('#Command1');
+      await page.waitForFunction(() => Number(document.getElementById('Label2').textContent) > 1e6);
+      assert.ok(await page.locator('#Command1').isDisabled(), 'Start is locked during the run');
+      assert.ok(await page.locator('#Combo1').isDisabled());
+      await page.click('#Command2');
+      await idle(page);
+      const spins = await text(page, 'Label2');
+      assert.equal(await text(page, 'Label30'), '1');
+      assert.equal(await text(page, 'Label32'), `${spins}.00`);
+      assert.ok((await page.inputValue('#Text14')).startsWith(`${spins}:15枚\n`));
+      assert.ok(await page.locator('#Command1').isEnabled());
+    });
+  });
+
+  test('the pre-lottery pause is an in-page dialog that holds the run until OK', async () => {
+    await withPage(testSite.url, async (page) => {
+      await page.check('#Check2');
+      await page.check('#Check1');
+      // A miss that loses the Zelv lottery, then a replay that falls.
+      await replayDraws(page, [spin(10300), lottery(200), spin(5000), lottery(1)]);
+      await page.click('#Command1');
+      await page.waitForSelector('#pause[open]');
+      assert.equal(await text(page, 'pause-title'), 'DODURUD');
+      assert.equal(await text(page, 'pause-text'), 'ゼル抽選です');
+      assert.equal(await text(page, 'Label2'), '1', 'the page shows the spin that paused');
+      await page.click('#pause-ok');
+      await page.waitForFunction(() => document.getElementById('pause-text').textContent !== 'ゼル抽選です');
+      assert.equal(await text(page, 'pause-text'), 'リプレイの転落抽選です');
+      await page.click('#pause-ok');
+      await idle(page);
+      assert.equal(await page.inputValue('#Text14'), '2:リプ\n1:ハズレ');
+      assert.ok(await page.locator('#Label11').isVisible());
+    });
+  });
+
+  test('a run with a Zelv win ends with the cue, and Start comes back only after it', async () => {
+    await withPage(testSite.url, async (page) => {
+      await page.uncheck('#Check3');
+      // A miss that wins, add-on 300: 3 units under setting 1.
+      await replayDraws(page, [spin(10300), lottery(1), (300 - 1) / 1024, spin(60000)]);
+      await page.click('#Command1');
+      await page.waitForSelector('body[data-cue="playing"]');
+      assert.ok(await page.locator('#Command1').isDisabled(), 'inputs stay locked while the cue plays');
+      await idle(page);
+      await page.waitForFunction(() => !document.body.dataset.cue);
+      assert.equal(await text(page, 'Label39'), '3');
+      assert.equal(await text(page, 'Label41'), '3.00連');
+      assert.ok(await page.locator('#Command1').isEnabled());
+    });
+  });
+});
+
+describe('comparison and batch', () => {
+  function batchJson(args) {
+    return execFileSync(BATCH, [...args, '--threads', '1', '--format', 'json'], { encoding: 'utf8' });
+  }
+
+  test('the comparison shows the exact figures of all 36 pairs', async () => {
+    await withPage(site.url, async (page) => {
+      await page.click('#tab-compare');
+      const rows = page.locator('#compare-table tbody tr');
+      assert.equal(await rows.count(), 36);
+      const exact = JSON.parse(batchJson(['--main', '6', '--sub', '3', '--stays', '1', '--seed', '1']));
+      const figures = exact.pairs[0].figures;
+      const cells = await rows.nth(32).locator('td').allTextContents();
+      assert.deepEqual(cells.slice(0, 2), ['設定6', '設定3']);
+      assert.equal(cells[2], figures.spins_mean.exact.toFixed(2));
+      assert.equal(cells[3], String(figures.spins_median.exact));
+    });
+  });
+
+  test('a seeded batch gives the same figures as zqsim-batch, and a batch can be cancelled', async () => {
+    await withPage(site.url, async (page) => {
+      await page.click('#tab-batch');
+      await page.selectOption('#batch-main', { index: 1 });
+      await page.selectOption('#batch-sub', { index: 4 });
+      await page.selectOption('#batch-rule', '1');
+      await page.fill('#batch-stays', '30000');
+      await page.fill('#batch-seed', '987654321');
+      await page.click('#batch-start');
+      await page.waitForFunction(() => document.getElementById('batch-status').textContent.startsWith('完了'));
+      const download = page.waitForEvent('download');
+      await page.click('#batch-json');
+      const saved = readFileSync(await (await download).path(), 'utf8');
+      const expected = batchJson(['--main', '2', '--sub', '5', '--rule', 'first-win', '--stays', '30000',
+        '--seed', '987654321']);
+      assert.equal(saved, expected);
+      const mean = JSON.parse(expected).pairs[0].figures.spins_mean.simulated;
+      const row = await page.locator('#batch-figures tr[data-key="spins_mean"] td').allTextContents();
+      assert.equal(row[1], mean.toFixed(4));
+      assert.equal(await page.locator('#batch-spins-hist .bar').count(), 51);
+
+      await page.fill('#batch-stays', '1000000000');
+      await page.click('#batch-start');
+      await page.waitForFunction(() => document.getElementById('batch-progress').value > 0);
+      await page.click('#batch-cancel');
+      await page.waitForFunction(() => document.getElementById('batch-status').textContent.startsWith('中止'));
+      const stays = Number(await page.locator('#batch-figures tr[data-key="stays"] td').nth(1).textContent());
+      assert.ok(stays > 0 && stays < 1e9 && stays % 4096 === 0, `stays after cancel: ${stays}`);
+      assert.ok(await page.locator('#batch-start').isEnabled());
+    });
+  });
+});
+
+describe('phone and offline', () => {
+  test('no tab scrolls sideways on a 390 x 844 phone or at 360 px', async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    for (const width of [390, 360]) {
+      await withPage(site.url, async (page) => {
+        for (const tab of ['sim', 'compare', 'batch']) {
+          await page.click(`#tab-${tab}`);
+          const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+          assert.ok(overflow <= 0, `${tab} at ${width} px overflows by ${overflow} px`);
+          await page.screenshot({ path: join(SHOTS, `${tab}-${width}.png`), fullPage: true });
+        }
+      }, { viewport: { width, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    }
+  });
+
+  test('once loaded, the site reloads and runs with its server gone', async () => {
+    const own = await serve([join(WEB, 'site')]);
+    await withPage(own.url, async (page) => {
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await own.close();
+      await page.reload();
+      await page.waitForSelector('body[data-ready="yes"]');
+      await startAndWait(page);
+      assert.equal(await text(page, 'Label30'), '1');
+    });
+  });
+});

@@ -1,0 +1,40 @@
+// The batch runs here, off the page's thread, a slice at a time: between
+// slices the worker reports progress and hears a cancel.
+'use strict';
+importScripts('zq.js');
+
+let zq = null;
+let cancelled = false;
+const ready = createZqModule().then((m) => { zq = m; });
+
+function report() {
+  return JSON.parse(zq.UTF8ToString(zq._zq_batch_report()));
+}
+
+function slice(stays) {
+  if (cancelled) zq._zq_batch_cancel();
+  const done = zq._zq_batch_step(100);
+  postMessage({ type: 'progress', done, stays });
+  if (done >= stays || cancelled) {
+    postMessage({ type: 'report', report: report() });
+  } else {
+    setTimeout(() => slice(stays), 0);
+  }
+}
+
+onmessage = async ({ data }) => {
+  if (data.type === 'cancel') {
+    cancelled = true;
+    return;
+  }
+  if (data.type !== 'start') return;
+  await ready;
+  cancelled = false;
+  const error = zq.ccall('zq_batch_begin', 'string', ['number', 'number', 'number', 'string', 'string'],
+    [data.main, data.sub, data.rule, data.stays, data.seed]);
+  if (error) {
+    postMessage({ type: 'error', message: error });
+    return;
+  }
+  slice(Number(data.stays));
+};

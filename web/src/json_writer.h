@@ -1,0 +1,83 @@
+#pragma once
+// A small JSON text builder for the page: the module hands the page its state
+// as one JSON text per call, so that the page only reads and draws.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zq::web {
+
+class JsonWriter {
+  public:
+    JsonWriter& BeginObject() {
+        Separate();
+        out_ += '{';
+        first_ = true;
+        return *this;
+    }
+    JsonWriter& EndObject() {
+        out_ += '}';
+        first_ = false;
+        return *this;
+    }
+    JsonWriter& BeginArray() {
+        Separate();
+        out_ += '[';
+        first_ = true;
+        return *this;
+    }
+    JsonWriter& EndArray() {
+        out_ += ']';
+        first_ = false;
+        return *this;
+    }
+    // The name of the next member of an object.
+    JsonWriter& Key(std::string_view key) {
+        Separate();
+        AppendString(key);
+        out_ += ':';
+        first_ = true;
+        return *this;
+    }
+    JsonWriter& String(std::string_view s) {
+        Separate();
+        AppendString(s);
+        return *this;
+    }
+    JsonWriter& Bool(bool b) {
+        Separate();
+        out_ += b ? "true" : "false";
+        return *this;
+    }
+    JsonWriter& Int(std::int64_t v) {
+        Separate();
+        out_ += std::to_string(v);
+        return *this;
+    }
+    JsonWriter& UInt(std::uint64_t v) {
+        Separate();
+        out_ += std::to_string(v);
+        return *this;
+    }
+    // Shortest text that reads back as the same double; null for NaN and
+    // infinities, which JSON cannot hold.
+    JsonWriter& Number(double v);
+
+    const std::string& Text() const { return out_; }
+    void Clear() {
+        out_.clear();
+        first_ = true;
+    }
+
+  private:
+    void Separate() {
+        if (!first_) out_ += ',';
+        first_ = false;
+    }
+    void AppendString(std::string_view s);
+    std::string out_;
+    bool first_ = true;
+};
+
+}  // namespace zq::web

@@ -1,0 +1,156 @@
+// The simulator's interface to the page: plain C functions that act on the
+// window model and hand back its state as JSON. The page draws that state and
+// forwards clicks; every rule stays in the engine.
+#include "simulator.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "json_writer.h"
+
+#ifndef ZQ_VERSION_TEXT
+#error "ZQ_VERSION_TEXT must be the program's major.minor version"
+#endif
+
+namespace zq::web {
+
+namespace {
+EM_JS(void, zq_js_run_ended, (), { if (Module.zqRunEnded) Module.zqRunEnded(); });
+
+std::string RGB(std::uint32_t bgr) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string s = "#";
+    for (const int shift : {0, 8, 16}) {  // red, green, blue
+        const unsigned c = (bgr >> shift) & 0xFF;
+        s += kHex[c >> 4];
+        s += kHex[c & 0xF];
+    }
+    return s;
+}
+}  // namespace
+
+Simulator::Simulator() : platform([this] { return engine.form.sound.checked; }), engine(platform) {
+    engine.VersionText = ZQ_VERSION_TEXT;
+    engine.Form_Load();
+}
+
+Simulator& TheSimulator() {
+    static Simulator sim;
+    return sim;
+}
+
+void StartRun(Simulator& sim) {
+    sim.engine.Command1_Click();
+    zq_js_run_ended();
+}
+
+}  // namespace zq::web
+
+using zq::web::TheSimulator;
+
+extern "C" {
+
+// The whole state the page shows, as JSON:
+// {"title", "running", "focus", "lamp": "#rrggbb", "sound",
+//  "text": {control: caption or text}, "shown": {control: bool},
+//  "enabled": {control: bool}, "value": {Check1..3: 0/1}, "index": {Combo1..3}}
+EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
+    auto& f = TheSimulator().engine.form;
+    static zq::web::JsonWriter w;
+    w.Clear();
+    w.BeginObject();
+    w.Key("title").String(f.caption);
+    w.Key("running").Bool(TheSimulator().engine.Running());
+    w.Key("focus").String(f.focus ? f.focus->name : "");
+    w.Key("lamp").String(zq::web::RGB(f.Shape1.fillColor));
+    w.Key("sound").Bool(f.sound.checked);
+
+    w.Key("text").BeginObject();
+    const zq::TextField* fields[] = {
+        &f.Label16, &f.Label37, &f.Label22, &f.Label11, &f.Label9,  &f.Label34, &f.Label35,
+        &f.Label10, &f.Label2,  &f.Label46, &f.Label21, &f.Label30, &f.Label28, &f.Label31,
+        &f.Label29, &f.Label33, &f.Label32, &f.Label43, &f.Label44, &f.Label42, &f.Label45,
+        &f.Label17, &f.Label39, &f.Label38, &f.Label40, &f.Label41, &f.Label1,  &f.Label15,
+        &f.Label12, &f.Label5,  &f.Label4,  &f.Label7,  &f.Label14, &f.Label20, &f.Text7,
+        &f.Text4,   &f.Text2,   &f.Text5,   &f.Text13,  &f.Text20,  &f.Label3,  &f.Label6,
+        &f.Label8,  &f.Label18, &f.Text1,   &f.Text3,   &f.Text6,   &f.Text19,  &f.Label23,
+        &f.Label24, &f.Label25, &f.Label26, &f.Label27};
+    for (const auto* t : fields) w.Key(t->name).String(t->Text());
+    w.Key(f.Text14.name).String(f.Text14.Text());
+    const zq::Frame* frames[] = {&f.Frame1, &f.Frame3, &f.Frame4, &f.Frame5, &f.Frame6};
+    for (const auto* fr : frames) w.Key(fr->name).String(fr->caption);
+    const zq::CheckBox* checks[] = {&f.Check1, &f.Check2, &f.Check3};
+    for (const auto* c : checks) w.Key(c->name).String(c->caption);
+    const zq::Button* buttons[] = {&f.Command1, &f.Command2, &f.Command4};
+    for (const auto* b : buttons) w.Key(b->name).String(b->caption);
+    w.EndObject();
+
+    w.Key("items").BeginObject();
+    for (const zq::ComboBox* c : {&f.Combo1, &f.Combo2, &f.Combo3}) {
+        w.Key(c->name).BeginArray();
+        for (const auto item : c->items) w.String(item);
+        w.EndArray();
+    }
+    w.EndObject();
+
+    w.Key("shown").BeginObject();
+    w.Key("Label22").Bool(f.Label22.visible);
+    w.Key("Label11").Bool(f.Label11.visible);
+    w.EndObject();
+
+    w.Key("enabled").BeginObject();
+    const zq::Control* locked[] = {&f.Command1, &f.Command2, &f.Combo1, &f.Combo2,
+                                   &f.Combo3,   &f.Check1,   &f.Check2, &f.Check3};
+    for (const auto* c : locked) w.Key(c->name).Bool(c->enabled);
+    w.EndObject();
+
+    w.Key("value").BeginObject();
+    for (const auto* c : checks) w.Key(c->name).Int(c->value);
+    w.EndObject();
+
+    w.Key("index").BeginObject();
+    for (const zq::ComboBox* c : {&f.Combo1, &f.Combo2, &f.Combo3}) w.Key(c->name).Int(c->Index());
+    w.EndObject();
+
+    w.EndObject();
+    return w.Text().c_str();
+}
+
+// Start: the run goes on while the browser takes its turns; the page hears
+// of its end through Module.zqRunEnded. Refused while a run is going.
+EMSCRIPTEN_KEEPALIVE void zq_sim_start() {
+    zq::web::StartRun(TheSimulator());
+}
+
+// Stop.
+EMSCRIPTEN_KEEPALIVE void zq_sim_stop() {
+    TheSimulator().engine.Command2_Click();
+}
+
+// A choice in Combo1, Combo2 or Combo3 (combo 1..3, index 0..5). Returns 1
+// when the engine took it, 0 when it was refused (a run still going) or out
+// of range.
+EMSCRIPTEN_KEEPALIVE int zq_sim_choose(int combo, int index) {
+    auto& f = TheSimulator().engine.form;
+    zq::ComboBox* boxes[] = {&f.Combo1, &f.Combo2, &f.Combo3};
+    if (combo < 1 || combo > 3) return 0;
+    zq::ComboBox& box = *boxes[combo - 1];
+    if (!box.enabled || index < 0 || index >= static_cast<int>(box.items.size())) return 0;
+    return box.SetIndex(index) ? 1 : 0;
+}
+
+// A click on Check1..Check3 (box 1..3) sets its value (0 or 1).
+EMSCRIPTEN_KEEPALIVE void zq_sim_check(int box, int value) {
+    auto& f = TheSimulator().engine.form;
+    zq::CheckBox* boxes[] = {&f.Check1, &f.Check2, &f.Check3};
+    if (box < 1 || box > 3 || !boxes[box - 1]->enabled) return;
+    boxes[box - 1]->value = value ? 1 : 0;
+}
+
+// The Sound menu item.
+EMSCRIPTEN_KEEPALIVE void zq_sim_sound_click() {
+    TheSimulator().engine.sound_Click();
+}
+
+}  // extern "C"

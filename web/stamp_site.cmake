@@ -1,0 +1,32 @@
+# Copies the page and its resources into SITE_DIR beside the module, and
+# writes the service worker with the list of files to keep offline and a
+# cache name that changes whenever any of them changes.
+#   cmake -DSITE_DIR=... -DSOURCES="a|b|..." -DVERSION=x.y.z -P stamp_site.cmake
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+foreach(src IN LISTS SOURCES)
+  get_filename_component(name ${src} NAME)
+  if(name STREQUAL "sw.js.in")
+    set(sw_template ${src})
+  else()
+    file(COPY_FILE ${src} ${SITE_DIR}/${name} ONLY_IF_DIFFERENT)
+  endif()
+endforeach()
+if(NOT sw_template)
+  message(FATAL_ERROR "sw.js.in is not among the site's files")
+endif()
+
+file(GLOB files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(digest "")
+set(list "")
+foreach(name IN LISTS files)
+  file(SHA256 ${SITE_DIR}/${name} h)
+  string(APPEND digest "${name}:${h};")
+  string(APPEND list "  './${name}',\n")
+endforeach()
+string(SHA256 stamp "${digest}")
+string(SUBSTRING ${stamp} 0 16 stamp)
+set(CACHE_NAME "zqsim-${VERSION}-${stamp}")
+set(FILES "  './',\n${list}")
+configure_file(${sw_template} ${SITE_DIR}/sw.js @ONLY)
