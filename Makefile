@@ -1,7 +1,7 @@
 # The two commands of the project:
 #   make run    install what is missing to build and run, build, start the program
 #   make test   install that and the test tools, build, run the whole test suite
-.PHONY: all deps test-deps build program run test bench format clean
+.PHONY: all deps test-deps build program run test bench web web-bench format clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -37,6 +37,16 @@ bench: build
 	./build/release/bench/batch_bench
 	./build/release/bench/estimate_bench
 	./build/release/bench/app_bench
+
+# The web edition: a static site in build/web/site (installs its toolchain).
+web:
+	@bash scripts/install-deps.sh --web
+	bash scripts/build-web.sh
+
+# The web edition's spins per second beside the native programs'.
+web-bench: build web
+	npm ci --no-audit --no-fund
+	node bench/web_bench.mjs
 
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

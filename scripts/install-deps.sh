@@ -4,6 +4,7 @@
 #
 #   scripts/install-deps.sh          what building and running the program need
 #   scripts/install-deps.sh --test   that, plus the tools of the test suite
+#   scripts/install-deps.sh --web    what building the web edition needs
 #
 # Each group says what its packages are for; add a package to the group of
 # the step that needs it, with a word on why.
@@ -20,8 +21,14 @@ RUN_PACKAGES=(
   xdg-utils                    # ReadMe opens readme.txt through xdg-open
 )
 
+# The web edition (make web): Debian's WebAssembly toolchain; its optimizer
+# runs on node-acorn.
+WEB_PACKAGES=(emscripten node-acorn)
+
 # The test suite, the benchmarks and looking at the program.
 TEST_PACKAGES=(
+  "${WEB_PACKAGES[@]}"         # the web edition is built and tested with the rest
+  chromium                     # its browser tests (driven by playwright-core from npm)
   clang-format                 # the committed format is checked by a test
   libgtest-dev libgmock-dev    # engine, batch and resource tests
   libbenchmark-dev             # the benchmarks
@@ -34,8 +41,9 @@ TEST_PACKAGES=(
 PACKAGES=("${RUN_PACKAGES[@]}")
 case "${1:-}" in
   --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  --web) PACKAGES=(cmake ninja-build "${WEB_PACKAGES[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test|--web]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release tree (program, tests, benchmarks) and the sanitizer tree
-# (the Qt-free parts and their tests), and runs both suites through ctest.
+# (the Qt-free parts and their tests), and runs both suites through ctest;
+# then builds the web edition and runs its tests in the system's Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -21,3 +22,5 @@ trap 'stop_audio_server; stop_window_manager' EXIT
 
 ctest --preset release -j "$JOBS"
 ctest --preset asan -j "$JOBS"
+
+bash tests/web/run.sh

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { launch, openSite } from './browser.mjs';
 import { serve } from './server.mjs';
@@ -12,6 +12,7 @@ import { serve } from './server.mjs';
 const ROOT = resolve(import.meta.dirname, '../..');
 const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const BATCH = process.env.ZQ_BATCH ?? join(ROOT, 'build/release/src/batch/zqsim-batch');
+const ESTIMATE = process.env.ZQ_ESTIMATE ?? join(ROOT, 'build/release/src/estimate/zqsim-estimate');
 const SHOTS = join(WEB, 'screenshots');
 
 let browser, site, testSite;
@@ -184,17 +185,26 @@ describe('comparison and batch', () => {
     return execFileSync(BATCH, [...args, '--threads', '1', '--format', 'json'], { encoding: 'utf8' });
   }
 
-  test('the comparison shows the exact figures of all 36 pairs', async () => {
+  test('the comparison shows the exact figures of all 36 pairs under either rule', async () => {
     await withPage(site.url, async (page) => {
       await page.click('#tab-compare');
-      const rows = page.locator('#compare-table tbody tr');
-      assert.equal(await rows.count(), 36);
-      const exact = JSON.parse(batchJson(['--main', '6', '--sub', '3', '--stays', '1', '--seed', '1']));
-      const figures = exact.pairs[0].figures;
-      const cells = await rows.nth(32).locator('td').allTextContents();
-      assert.deepEqual(cells.slice(0, 2), ['設定6', '設定3']);
-      assert.equal(cells[2], figures.spins_mean.exact.toFixed(2));
-      assert.equal(cells[3], String(figures.spins_median.exact));
+      for (const [value, rule] of [['0', 'fall'], ['1', 'first-win']]) {
+        await page.selectOption('#compare-rule', value);
+        const expected = JSON.parse(execFileSync(BATCH, ['--exact-only', '--main', 'all', '--sub', 'all',
+          '--rule', rule, '--format', 'json'], { encoding: 'utf8' })).rows;
+        const header = await page.locator('#compare-table thead th').allTextContents();
+        const rows = await page.locator('#compare-table tbody tr').evaluateAll(
+          (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+        assert.equal(rows.length, 36);
+        assert.equal(header.length, 10);
+        rows.forEach((cells, i) => {
+          const row = expected[i];
+          assert.deepEqual(cells.slice(0, 2), [`設定${row.main}`, `設定${row.sub}`]);
+          assert.equal(cells[2], row.spins_mean.toFixed(2), `${rule} ${row.main}/${row.sub}`);
+          assert.equal(cells[3], String(row.spins_median));
+          assert.equal(cells[9], row.average_streak.toFixed(3));
+        });
+      }
     });
   });
 
@@ -231,12 +241,52 @@ describe('comparison and batch', () => {
   });
 });
 
+describe('setting estimation', { skip: !existsSync(ESTIMATE) && 'no zqsim-estimate in this tree' }, () => {
+  const shown = (page, id) => page.locator(`#${id} [data-p]`).evaluateAll((els) => els.map((e) => Number(e.dataset.p)));
+
+  test('the posterior follows the typing and equals zqsim-estimate to 1e-9', async () => {
+    await withPage(site.url, async (page) => {
+      await page.click('#tab-estimate');
+      const counts = { spins: '5000', big: '10', reg: '6', replay: '700', cherry: '80', miss: '25', wins: '6' };
+      const fields = ['spins', 'big', 'reg', 'replay', 'cherry', 'miss', 'wins'];
+      for (const [name, value] of Object.entries(counts)) {
+        await page.fill(`#estimate-field-${fields.indexOf(name)}`, value);
+      }
+      await page.check('#estimate-units-recorded');
+      const units = [3, 1, 5, 1, 3, 11];
+      const rows = [1, 2, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25, 29];
+      for (const row of new Set(units)) {
+        await page.fill(`#estimate-field-${8 + rows.indexOf(row)}`, String(units.filter((u) => u === row).length));
+      }
+      const args = fields.flatMap((name) => [`--${name}`, counts[name]]);
+      const expected = JSON.parse(execFileSync(ESTIMATE, [...args, '--units', units.join(','), '--format', 'json'],
+        { encoding: 'utf8' }));
+      for (const [id, dist] of [['estimate-main', expected.main], ['estimate-sub', expected.sub]]) {
+        const got = await shown(page, id);
+        assert.equal(got.length, 6);
+        got.forEach((p, i) => assert.ok(Math.abs(p - dist[i]) <= 1e-9, `${id}[${i}]: ${p} vs ${dist[i]}`));
+      }
+      await page.waitForFunction(() => !document.getElementById('needed-sub90').textContent.includes('…'));
+      assert.equal(await text(page, 'needed-sub90'), `約 ${expected.spinsNeeded.sub['90'].toLocaleString('en-US')} 回転`);
+      assert.equal(await text(page, 'needed-main90'), '1000万回転を超える');
+
+      // Bad input names its field and keeps the module alive.
+      await page.fill('#estimate-field-6', '26');
+      assert.match(await text(page, 'estimate-error'), /wins/);
+      assert.ok(await page.locator('#estimate-field-6.bad').isVisible());
+      await page.fill('#estimate-field-6', '6');
+      assert.equal(await text(page, 'estimate-error'), '');
+    });
+  });
+});
+
 describe('phone and offline', () => {
   test('no tab scrolls sideways on a 390 x 844 phone or at 360 px', async () => {
     mkdirSync(SHOTS, { recursive: true });
     for (const width of [390, 360]) {
       await withPage(site.url, async (page) => {
-        for (const tab of ['sim', 'compare', 'batch']) {
+        for (const tab of ['sim', 'compare', 'batch', 'estimate']) {
+          if (!(await page.locator(`#tab-${tab}`).count())) continue;
           await page.click(`#tab-${tab}`);
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
           assert.ok(overflow <= 0, `${tab} at ${width} px overflows by ${overflow} px`);

@@ -141,14 +141,19 @@ function fixed(x, digits) {
   return x === null ? '—' : x.toFixed(digits);
 }
 
+function cell(text, className) {
+  return Object.assign(document.createElement('td'), { textContent: text, className: className ?? '' });
+}
+
 function drawComparison() {
-  const rows = JSON.parse(zq.UTF8ToString(zq._zq_exact_table(Number($('compare-rule').value))));
-  const body = $('compare-table').tBodies[0];
-  body.replaceChildren(...rows.map((r) => {
+  const table = JSON.parse(zq.UTF8ToString(zq._zq_exact_table(Number($('compare-rule').value))));
+  const head = $('compare-table').tHead.rows[0];
+  head.replaceChildren(...['メイン', 'サブ', ...table.columns.map((c) => c.label)]
+    .map((t) => Object.assign(document.createElement('th'), { textContent: t })));
+  $('compare-table').tBodies[0].replaceChildren(...table.rows.map((r) => {
     const tr = document.createElement('tr');
-    const cells = [`設定${r.main}`, `設定${r.sub}`, fixed(r.spins_mean, 2), String(r.spins_median),
-      `${fixed(r.win_share * 100, 2)}%`, fixed(r.units_mean, 3), fixed(r.average_streak, 3)];
-    tr.replaceChildren(...cells.map((c) => Object.assign(document.createElement('td'), { textContent: c })));
+    tr.replaceChildren(cell(`設定${r.main}`), cell(`設定${r.sub}`),
+      ...r.values.map((v, i) => cell(fixed(v, table.columns[i].decimals))));
     return tr;
   }));
 }
@@ -201,6 +206,33 @@ function drawBatchReport(r) {
   $('batch-result').hidden = false;
 }
 
+// The worker of the batch and of the estimator's spins still needed.
+function batchWorker() {
+  if (worker) return worker;
+  worker = new Worker('batch-worker.js');
+  worker.onmessage = ({ data }) => {
+    if (data.type === 'progress') {
+      $('batch-progress').value = data.done / data.stays;
+      $('batch-status').textContent = `${data.done} / ${data.stays} 滞在`;
+    } else if (data.type === 'error') {
+      batchRunning(false);
+      $('batch-status').textContent = data.message;
+    } else if (data.type === 'report') {
+      batchRunning(false);
+      $('batch-status').textContent = data.report.cancelled
+        ? `中止しました（${data.report.stays} 滞在まで）` : `完了: ${data.report.stays} 滞在`;
+      drawBatchReport(data.report);
+    } else if (data.type === 'needed' && data.id === neededAsked) {
+      drawNeeded(data.result.error ? null : data.result.needed);
+    }
+  };
+  worker.onerror = (e) => {
+    batchRunning(false);
+    $('batch-status').textContent = `一括シミュレーションを実行できません: ${e.message}`;
+  };
+  return worker;
+}
+
 function batchRunning(running) {
   $('batch-start').disabled = running;
   $('batch-cancel').disabled = !running;
@@ -212,27 +244,7 @@ function wireBatch() {
   }
   $('batch-form').addEventListener('submit', (e) => {
     e.preventDefault();
-    if (!worker) {
-      worker = new Worker('batch-worker.js');
-      worker.onmessage = ({ data }) => {
-        if (data.type === 'progress') {
-          $('batch-progress').value = data.done / data.stays;
-          $('batch-status').textContent = `${data.done} / ${data.stays} 滞在`;
-        } else if (data.type === 'error') {
-          batchRunning(false);
-          $('batch-status').textContent = data.message;
-        } else if (data.type === 'report') {
-          batchRunning(false);
-          $('batch-status').textContent = data.report.cancelled
-            ? `中止しました（${data.report.stays} 滞在まで）` : `完了: ${data.report.stays} 滞在`;
-          drawBatchReport(data.report);
-        }
-      };
-      worker.onerror = (e) => {
-        batchRunning(false);
-        $('batch-status').textContent = `一括シミュレーションを実行できません: ${e.message}`;
-      };
-    }
+    batchWorker();
     if ($('batch-seed').value.trim() === '') $('batch-seed').value = randomSeed();
     batchRunning(true);
     $('batch-progress').value = 0;
@@ -249,6 +261,107 @@ function wireBatch() {
   $('batch-cancel').addEventListener('click', () => worker && worker.postMessage({ type: 'cancel' }));
 }
 
+// ---- Setting estimation ------------------------------------------------
+
+// The estimator's fields in the module's numbering: counts, whether units
+// were recorded, wins per add-on row, prior weights (main, then sub).
+const COUNTS = [['spins', '回転数'], ['big', 'BIG'], ['reg', 'REG'], ['replay', 'リプ'],
+  ['cherry', 'チェリー'], ['miss', 'ハズレ'], ['wins', 'ゼル当選']];
+const UNITS = [1, 2, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25, 29];
+const FIELD_UNITS_RECORDED = COUNTS.length;
+const FIELD_UNITS = FIELD_UNITS_RECORDED + 1;
+const FIELD_PRIOR_MAIN = FIELD_UNITS + UNITS.length;
+const FIELD_PRIOR_SUB = FIELD_PRIOR_MAIN + 6;
+const WIDE = ['１', '２', '３', '４', '５', '６'];
+let neededAsked = 0;
+let neededTimer = 0;
+
+function numberField(container, field, caption, value, errorName) {
+  const input = Object.assign(document.createElement('input'),
+    { value, inputMode: 'decimal', id: `estimate-field-${field}` });
+  input.dataset.field = String(field);
+  input.dataset.name = errorName;
+  const label = document.createElement('label');
+  label.append(caption, input);
+  container.append(label);
+}
+
+function estimateTexts() {
+  const texts = [];
+  for (const input of document.querySelectorAll('#estimate input[data-field]')) {
+    texts[Number(input.dataset.field)] = input.value;
+  }
+  texts[FIELD_UNITS_RECORDED] = $('estimate-units-recorded').checked ? '1' : '0';
+  return texts;
+}
+
+function setEstimateFields(module, texts) {
+  texts.forEach((text, field) => module.ccall('zq_estimate_set', null, ['number', 'string'], [field, text]));
+}
+
+function drawPosterior(el, dist, top) {
+  el.replaceChildren(...dist.flatMap((p, i) => {
+    const label = Object.assign(document.createElement('span'), { textContent: `設定${WIDE[i]}` });
+    const bar = document.createElement('div');
+    bar.className = 'bar';
+    const fill = document.createElement('span');
+    fill.style.width = `${p * 100}%`;
+    bar.append(fill);
+    const value = Object.assign(document.createElement('span'), { textContent: `${(p * 100).toFixed(1)}%` });
+    value.dataset.p = String(p);
+    if (i === top) label.style.fontWeight = 'bold';
+    return [label, bar, value];
+  }));
+}
+
+function neededText(n) {
+  if (n === undefined) return '…';
+  if (n === 'beyond') return '1000万回転を超える';
+  if (n === 0) return '到達済み';
+  return `約 ${n.toLocaleString('en-US')} 回転`;
+}
+
+function drawNeeded(needed) {
+  for (const key of ['main90', 'main95', 'sub90', 'sub95']) {
+    $(`needed-${key}`).textContent = neededText(needed?.[key]);
+  }
+}
+
+function updateEstimate() {
+  const texts = estimateTexts();
+  setEstimateFields(zq, texts);
+  const r = JSON.parse(zq.UTF8ToString(zq._zq_estimate_compute(0)));
+  for (const input of document.querySelectorAll('#estimate input[data-field]')) {
+    input.classList.toggle('bad', Boolean(r.error) && input.dataset.name === r.error.field);
+  }
+  $('estimate-error').textContent = r.error ? r.error.message : '';
+  if (r.error) {
+    drawNeeded(null);
+    return;
+  }
+  drawPosterior($('estimate-main'), r.main, r.top_main);
+  drawPosterior($('estimate-sub'), r.sub, r.top_sub);
+  $('estimate-top').textContent = `最有力: メイン設定${WIDE[r.top_main]} (${(r.main[r.top_main] * 100).toFixed(1)}%)、`
+    + `サブ設定${WIDE[r.top_sub]} (${(r.sub[r.top_sub] * 100).toFixed(1)}%)`;
+  // The spins still needed take a moment: the worker works them out once
+  // typing pauses, and only the answer to the latest question is shown.
+  drawNeeded({});
+  clearTimeout(neededTimer);
+  neededTimer = setTimeout(() => {
+    neededAsked += 1;
+    batchWorker().postMessage({ type: 'needed', id: neededAsked, texts });
+  }, 250);
+}
+
+function wireEstimate() {
+  COUNTS.forEach(([name, caption], i) => numberField($('estimate-counts'), i, caption, '0', name));
+  UNITS.forEach((u, i) => numberField($('estimate-units'), FIELD_UNITS + i, `${u}連`, '0', 'units'));
+  for (const [first, board, name] of [[FIELD_PRIOR_MAIN, 'メイン', 'prior-main'], [FIELD_PRIOR_SUB, 'サブ', 'prior-sub']]) {
+    WIDE.forEach((w, i) => numberField($('estimate-priors'), first + i, `${board}${w}`, '1', name));
+  }
+  $('estimate').addEventListener('input', updateEstimate);
+}
+
 // ---- Tabs, start-up, offline ------------------------------------------
 
 function showTab(tab) {
@@ -258,6 +371,7 @@ function showTab(tab) {
     $(t.getAttribute('aria-controls')).hidden = !selected;
   }
   if (tab.id === 'tab-compare') drawComparison();
+  if (tab.id === 'tab-estimate') updateEstimate();
 }
 
 async function start() {
@@ -270,6 +384,8 @@ async function start() {
   });
   wireSimulator();
   wireBatch();
+  if (zq._zq_estimate_compute) wireEstimate();
+  else $('tab-estimate').remove();
   $('compare-rule').addEventListener('change', drawComparison);
   for (const t of document.querySelectorAll('[role="tab"]')) t.addEventListener('click', () => showTab(t));
   draw();

@@ -1,5 +1,6 @@
 // The batch runs here, off the page's thread, a slice at a time: between
-// slices the worker reports progress and hears a cancel.
+// slices the worker reports progress and hears a cancel. The estimator's
+// spins still needed (a tenth of a second or more) are worked out here too.
 'use strict';
 importScripts('zq.js');
 
@@ -27,8 +28,14 @@ onmessage = async ({ data }) => {
     cancelled = true;
     return;
   }
-  if (data.type !== 'start') return;
   await ready;
+  if (data.type === 'needed') {
+    data.texts.forEach((text, field) => zq.ccall('zq_estimate_set', null, ['number', 'string'], [field, text]));
+    const result = JSON.parse(zq.UTF8ToString(zq._zq_estimate_compute(1)));
+    postMessage({ type: 'needed', id: data.id, result });
+    return;
+  }
+  if (data.type !== 'start') return;
   cancelled = false;
   const error = zq.ccall('zq_batch_begin', 'string', ['number', 'number', 'number', 'string', 'string'],
     [data.main, data.sub, data.rule, data.stays, data.seed]);

@@ -16,7 +16,9 @@
 namespace zq::web {
 
 namespace {
-EM_JS(void, zq_js_run_ended, (), { if (Module.zqRunEnded) Module.zqRunEnded(); });
+EM_JS(void, zq_js_run_ended, (), {
+    if (Module.zqRunEnded) Module.zqRunEnded();
+});
 
 std::string RGB(std::uint32_t bgr) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -6,10 +6,14 @@
 
 namespace {
 
-// The page defines these functions on Module (see site/app.js).
+// The page defines these functions on Module (see site/app.js). The bodies
+// are JavaScript, which clang-format would mangle.
+// clang-format off
 
 // Redraws the simulator from the module's state.
-EM_JS(void, zq_js_draw, (), { if (Module.zqDraw) Module.zqDraw(); });
+EM_JS(void, zq_js_draw, (), {
+    if (Module.zqDraw) Module.zqDraw();
+});
 
 // Gives the browser its turn and resumes as soon as it has had it: a message
 // to ourselves is a new task, queued behind the clicks and timers already
@@ -25,13 +29,13 @@ EM_ASYNC_JS(void, zq_js_turn, (), {
     });
 });
 
-EM_ASYNC_JS(void, zq_js_message, (const char* text, const char* title), {
-    await Module.zqShowMessage(UTF8ToString(text), UTF8ToString(title));
-});
+EM_ASYNC_JS(void, zq_js_message, (const char* text, const char* title),
+            { await Module.zqShowMessage(UTF8ToString(text), UTF8ToString(title)); });
 
 EM_ASYNC_JS(void, zq_js_cue, (int resource), { await Module.zqPlayCue(resource); });
 
 EM_JS(void, zq_js_error, (const char* message), { Module.zqShowError(UTF8ToString(message)); });
+// clang-format on
 
 }  // namespace
 
