@@ -17,12 +17,22 @@ const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const BENCH = process.env.ZQ_BENCH_DIR ?? join(ROOT, 'build/release/bench');
 const SECONDS = 3;
 
-// items_per_second of one Google Benchmark, read from its console line.
+// Spins per second of wall-clock time of one Google Benchmark: the page is
+// timed by the clock on the wall too, so both sides pay alike for whatever
+// else the machine is doing. (items_per_second counts CPU time unless the
+// benchmark runs on real time, as the batch's do.)
 function native(program, filter) {
   const out = execFileSync(join(BENCH, program),
-    [`--benchmark_filter=^${filter}(/|$)`, `--benchmark_min_time=${SECONDS}`], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    [`--benchmark_filter=^${filter}(/|$)`, `--benchmark_min_time=${SECONDS}`, '--benchmark_format=json'],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  if (out.includes('"benchmarks"')) {
+    const run = JSON.parse(out.slice(out.indexOf('{'))).benchmarks[0];
+    const realTime = run.run_name?.includes('real_time') || run.name.includes('real_time');
+    return run.items_per_second * (realTime ? 1 : run.cpu_time / run.real_time);
+  }
+  // A reporter that prints only its console table (the batch's, on real time).
   const m = out.match(/items_per_second=([\d.]+)([kMG]?)\/s/);
-  if (!m) throw new Error(`${program}: no items_per_second in\n${out}`);
+  if (!m) throw new Error(`${program}: no ${filter} in its output:\n${out}`);
   return Number(m[1]) * { '': 1, k: 1e3, M: 1e6, G: 1e9 }[m[2]];
 }
 

@@ -296,6 +296,20 @@ describe('phone and offline', () => {
     }
   });
 
+  test('opened from a file, the page runs the simulator and the batch (on the page itself)', async () => {
+    await withPage(`file://${join(WEB, 'site', 'index.html')}`, async (page) => {
+      await startAndWait(page);
+      assert.equal(await text(page, 'Label30'), '1');
+      await page.click('#tab-batch');
+      await page.fill('#batch-stays', '5000');
+      await page.fill('#batch-seed', '3');
+      await page.click('#batch-start');
+      await page.waitForFunction(() => document.getElementById('batch-status').textContent.startsWith('完了'));
+      const row = await page.locator('#batch-figures tr[data-key="stays"] td').allTextContents();
+      assert.equal(row[1], '5000');
+    });
+  });
+
   test('once loaded, the site reloads and runs with its server gone', async () => {
     const own = await serve([join(WEB, 'site')]);
     await withPage(own.url, async (page) => {

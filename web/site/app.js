@@ -72,7 +72,8 @@ function prepareAudio() {
   try {
     if (!cue.context) cue.context = new Context();
     if (cue.context.state === 'suspended') cue.context.resume().catch(() => {});
-    if (!cue.loading) {
+    // A page opened from a file may fetch nothing: no cue there.
+    if (!cue.loading && location.protocol !== 'file:') {
       cue.loading = fetch('cue.wav')
         .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.statusText))))
         .then((bytes) => cue.context.decodeAudioData(bytes))
@@ -206,26 +207,35 @@ function drawBatchReport(r) {
   $('batch-result').hidden = false;
 }
 
-// The worker of the batch and of the estimator's spins still needed.
+function onBatchMessage(data) {
+  if (data.type === 'progress') {
+    $('batch-progress').value = data.done / data.stays;
+    $('batch-status').textContent = `${data.done} / ${data.stays} 滞在`;
+  } else if (data.type === 'error') {
+    batchRunning(false);
+    $('batch-status').textContent = data.message;
+  } else if (data.type === 'report') {
+    batchRunning(false);
+    $('batch-status').textContent = data.report.cancelled
+      ? `中止しました（${data.report.stays} 滞在まで）` : `完了: ${data.report.stays} 滞在`;
+    drawBatchReport(data.report);
+  } else if (data.type === 'needed' && data.id === neededAsked) {
+    drawNeeded(data.result.error ? null : data.result.needed);
+  }
+}
+
+// The worker of the batch and of the estimator's spins still needed. A page
+// opened from a file may start no worker: the same work then runs on the
+// page, a slice at a time.
 function batchWorker() {
   if (worker) return worker;
+  if (location.protocol === 'file:') {
+    const handle = createBatchRunner(zq, onBatchMessage);
+    worker = { postMessage: (data) => setTimeout(() => handle(data), 0) };
+    return worker;
+  }
   worker = new Worker('batch-worker.js');
-  worker.onmessage = ({ data }) => {
-    if (data.type === 'progress') {
-      $('batch-progress').value = data.done / data.stays;
-      $('batch-status').textContent = `${data.done} / ${data.stays} 滞在`;
-    } else if (data.type === 'error') {
-      batchRunning(false);
-      $('batch-status').textContent = data.message;
-    } else if (data.type === 'report') {
-      batchRunning(false);
-      $('batch-status').textContent = data.report.cancelled
-        ? `中止しました（${data.report.stays} 滞在まで）` : `完了: ${data.report.stays} 滞在`;
-      drawBatchReport(data.report);
-    } else if (data.type === 'needed' && data.id === neededAsked) {
-      drawNeeded(data.result.error ? null : data.result.needed);
-    }
-  };
+  worker.onmessage = ({ data }) => onBatchMessage(data);
   worker.onerror = (e) => {
     batchRunning(false);
     $('batch-status').textContent = `一括シミュレーションを実行できません: ${e.message}`;

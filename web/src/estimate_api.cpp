@@ -28,7 +28,7 @@ enum Field : int {
     kMiss,
     kWins,
     kUnitsRecorded,
-    kUnitsFirst,                                  // one per row of the add-on table
+    kUnitsFirst,                                     // one per row of the add-on table
     kPriorMainFirst = kUnitsFirst + zq::kAddOnRows,  // 6 weights
     kPriorSubFirst = kPriorMainFirst + zq::kSettingCount,
     kFieldCount = kPriorSubFirst + zq::kSettingCount,
@@ -37,7 +37,8 @@ enum Field : int {
 std::array<std::string, kFieldCount> texts = [] {
     std::array<std::string, kFieldCount> t;
     t.fill("0");
-    for (int i = 0; i < zq::kSettingCount; ++i) t[kPriorMainFirst + i] = t[kPriorSubFirst + i] = "1";
+    for (int i = 0; i < zq::kSettingCount; ++i)
+        t[kPriorMainFirst + i] = t[kPriorSubFirst + i] = "1";
     return t;
 }();
 

@@ -32,8 +32,8 @@ std::string RGB(std::uint32_t bgr) {
 }
 }  // namespace
 
-Simulator::Simulator() : platform([this] { return engine.form.sound.checked; }), engine(platform) {
-    engine.VersionText = ZQ_VERSION_TEXT;
+Simulator::Simulator()
+    : platform([this] { return engine.form().sound.checked; }), engine(platform, ZQ_VERSION_TEXT) {
     engine.Form_Load();
 }
 
@@ -58,7 +58,7 @@ extern "C" {
 //  "text": {control: caption or text}, "shown": {control: bool},
 //  "enabled": {control: bool}, "value": {Check1..3: 0/1}, "index": {Combo1..3}}
 EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
-    auto& f = TheSimulator().engine.form;
+    auto& f = TheSimulator().engine.form();
     static zq::web::JsonWriter w;
     w.Clear();
     w.BeginObject();
@@ -134,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE void zq_sim_stop() {
 // when the engine took it, 0 when it was refused (a run still going) or out
 // of range.
 EMSCRIPTEN_KEEPALIVE int zq_sim_choose(int combo, int index) {
-    auto& f = TheSimulator().engine.form;
+    auto& f = TheSimulator().engine.form();
     zq::ComboBox* boxes[] = {&f.Combo1, &f.Combo2, &f.Combo3};
     if (combo < 1 || combo > 3) return 0;
     zq::ComboBox& box = *boxes[combo - 1];
@@ -144,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE int zq_sim_choose(int combo, int index) {
 
 // A click on Check1..Check3 (box 1..3) sets its value (0 or 1).
 EMSCRIPTEN_KEEPALIVE void zq_sim_check(int box, int value) {
-    auto& f = TheSimulator().engine.form;
+    auto& f = TheSimulator().engine.form();
     zq::CheckBox* boxes[] = {&f.Check1, &f.Check2, &f.Check3};
     if (box < 1 || box > 3 || !boxes[box - 1]->enabled) return;
     boxes[box - 1]->value = value ? 1 : 0;

@@ -28,8 +28,8 @@ EMSCRIPTEN_KEEPALIVE void zq_bench_simulator(double ms) {
     double now = start;
     while (now - start < ms) {
         engine.Command1_Click();
-        spins += engine.spinCount;
-        if (engine.form.Label30.Number() > 1e6) engine.form.Combo1.SetIndex(0);
+        spins += engine.spinCount();
+        if (engine.form().Label30.Number() > 1e6) engine.form().Combo1.SetIndex(0);
         now = emscripten_get_now();
     }
     zq_js_bench_done(spins, now - start);
