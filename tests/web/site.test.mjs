@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { launch, openSite } from './browser.mjs';
 import { serve } from './server.mjs';
@@ -241,7 +241,7 @@ describe('comparison and batch', () => {
   });
 });
 
-describe('setting estimation', { skip: !existsSync(ESTIMATE) && 'no zqsim-estimate in this tree' }, () => {
+describe('setting estimation', () => {
   const shown = (page, id) => page.locator(`#${id} [data-p]`).evaluateAll((els) => els.map((e) => Number(e.dataset.p)));
 
   test('the posterior follows the typing and equals zqsim-estimate to 1e-9', async () => {
@@ -286,7 +286,6 @@ describe('phone and offline', () => {
     for (const width of [390, 360]) {
       await withPage(site.url, async (page) => {
         for (const tab of ['sim', 'compare', 'batch', 'estimate']) {
-          if (!(await page.locator(`#tab-${tab}`).count())) continue;
           await page.click(`#tab-${tab}`);
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
           assert.ok(overflow <= 0, `${tab} at ${width} px overflows by ${overflow} px`);

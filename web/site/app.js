@@ -394,8 +394,7 @@ async function start() {
   });
   wireSimulator();
   wireBatch();
-  if (zq._zq_estimate_compute) wireEstimate();
-  else $('tab-estimate').remove();
+  wireEstimate();
   $('compare-rule').addEventListener('change', drawComparison);
   for (const t of document.querySelectorAll('[role="tab"]')) t.addEventListener('click', () => showTab(t));
   draw();
