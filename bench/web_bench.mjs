@@ -8,6 +8,7 @@
 //              worker's functions).
 // Usage: node bench/web_bench.mjs   (after make web and the release build)
 import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { launch } from '../tests/web/browser.mjs';
 import { serve } from '../tests/web/server.mjs';
@@ -17,23 +18,49 @@ const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const BENCH = process.env.ZQ_BENCH_DIR ?? join(ROOT, 'build/release/bench');
 const SECONDS = 3;
 
-// Spins per second of wall-clock time of one Google Benchmark: the page is
-// timed by the clock on the wall too, so both sides pay alike for whatever
-// else the machine is doing. (items_per_second counts CPU time unless the
-// benchmark runs on real time, as the batch's do.)
+// Spins per second of one Google Benchmark: {wall} per second of the clock on
+// the wall, as the page is timed, so both sides pay alike for whatever else
+// the machine is doing, and {cpu} per second of processor time where the
+// benchmark counts that (items_per_second counts CPU time unless the
+// benchmark runs on real time, as the batch's do).
 function native(program, filter) {
   const out = execFileSync(join(BENCH, program),
     [`--benchmark_filter=^${filter}(/|$)`, `--benchmark_min_time=${SECONDS}`, '--benchmark_format=json'],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   if (out.includes('"benchmarks"')) {
     const run = JSON.parse(out.slice(out.indexOf('{'))).benchmarks[0];
-    const realTime = run.run_name?.includes('real_time') || run.name.includes('real_time');
-    return run.items_per_second * (realTime ? 1 : run.cpu_time / run.real_time);
+    if (run.name.includes('real_time')) return { wall: run.items_per_second };
+    return { wall: run.items_per_second * run.cpu_time / run.real_time, cpu: run.items_per_second };
   }
   // A reporter that prints only its console table (the batch's, on real time).
   const m = out.match(/items_per_second=([\d.]+)([kMG]?)\/s/);
   if (!m) throw new Error(`${program}: no ${filter} in its output:\n${out}`);
-  return Number(m[1]) * { '': 1, k: 1e3, M: 1e6, G: 1e9 }[m[2]];
+  return { wall: Number(m[1]) * { '': 1, k: 1e3, M: 1e6, G: 1e9 }[m[2]] };
+}
+
+// Processor seconds used so far by the processes this one started (the
+// browser and its renderers), from /proc; undefined where there is none.
+function childrenCpuSeconds() {
+  if (!existsSync('/proc/self/stat')) return undefined;
+  const parent = new Map();
+  const ticks = new Map();
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(f[1]));
+      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));  // utime + stime
+    } catch {
+      // the process has ended
+    }
+  }
+  const mine = (pid) => {
+    for (let p = parent.get(pid); p !== undefined && p > 1; p = parent.get(p)) if (p === process.pid) return true;
+    return false;
+  };
+  let total = 0;
+  for (const [pid, t] of ticks) if (mine(pid)) total += t;
+  return total / 100;  // USER_HZ
 }
 
 async function web() {
@@ -45,10 +72,13 @@ async function web() {
     await page.waitForSelector('body[data-ready="yes"]');
     await page.selectOption('#Combo3', { index: 0 });  // 表示なし
     await page.uncheck('#sound');  // a winning run would otherwise wait for the cue
-    const simulator = await page.evaluate((ms) => new Promise((done) => {
-      zq.zqBenchDone = (spins, took) => done(spins / (took / 1000));
+    const cpuBefore = childrenCpuSeconds();
+    const sim = await page.evaluate((ms) => new Promise((done) => {
+      zq.zqBenchDone = (spins, took) => done({ spins, took });
       zq._zq_bench_simulator(ms);
     }), SECONDS * 1000);
+    const cpu = childrenCpuSeconds() - cpuBefore;
+    const simulator = { wall: sim.spins / (sim.took / 1000), cpu: sim.spins / cpu };
     const batch = await page.evaluate((ms) => {
       let spins = 0;
       const start = performance.now();
@@ -59,7 +89,7 @@ async function web() {
         while (zq._zq_batch_step(1000) < (1 << 18));
         spins += JSON.parse(zq.UTF8ToString(zq._zq_batch_report())).spins;
       }
-      return spins / ((performance.now() - start) / 1000);
+      return { wall: spins / ((performance.now() - start) / 1000) };
     }, SECONDS * 1000);
     return { simulator, batch };
   } finally {
@@ -68,9 +98,13 @@ async function web() {
   }
 }
 
-const M = (x) => `${(x / 1e6).toFixed(1)} M spins/s`;
+const M = (x) => `${(x / 1e6).toFixed(1).padStart(6)} M spins/s`;
+function line(name, web, native) {
+  console.log(`${name} web ${M(web)}   native ${M(native)}   web/native ${(web / native).toFixed(2)}`);
+}
 const w = await web();
 const simNative = native('engine_bench', 'RunLoop/HistoryOff');
 const batchNative = native('batch_bench', 'Batch/OneThread');
-console.log(`simulator  web ${M(w.simulator)}   native ${M(simNative)}   web/native ${(w.simulator / simNative).toFixed(2)}`);
-console.log(`batch      web ${M(w.batch)}   native ${M(batchNative)}   web/native ${(w.batch / batchNative).toFixed(2)}`);
+line('simulator, wall clock ', w.simulator.wall, simNative.wall);
+if (w.simulator.cpu && simNative.cpu) line('simulator, CPU time   ', w.simulator.cpu, simNative.cpu);
+line('batch, wall clock     ', w.batch.wall, batchNative.wall);

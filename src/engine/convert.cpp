@@ -19,8 +19,10 @@ bool ParseDouble(std::string_view text, double& v) {
         std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     return ec == std::errc() && end == text.data() + text.size();
 #else
-    // strtod also reads hexadecimal numbers, which from_chars does not.
-    if (text.find_first_of("xX") != std::string_view::npos) return false;
+    // Only these characters can make a whole number; anything else (a unit
+    // after the digits, a hexadecimal number, which strtod would read) is
+    // answered without the C library's slow long-double arithmetic.
+    if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;
     const std::string copy(text);
     char* end = nullptr;
     v = std::strtod(copy.c_str(), &end);

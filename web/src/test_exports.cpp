@@ -26,11 +26,13 @@ EMSCRIPTEN_KEEPALIVE void zq_bench_simulator(double ms) {
     double spins = 0;
     const double start = emscripten_get_now();
     double now = start;
-    while (now - start < ms) {
+    for (int runs = 1; now - start < ms; ++runs) {
         engine.Command1_Click();
         spins += engine.spinCount();
-        if (engine.form().Label30.Number() > 1e6) engine.form().Combo1.SetIndex(0);
-        now = emscripten_get_now();
+        if (runs % 64 == 0) {  // the clock is read as rarely as the engine's own benchmark does
+            if (engine.form().Label30.Number() > 1e6) engine.form().Combo1.SetIndex(0);
+            now = emscripten_get_now();
+        }
     }
     zq_js_bench_done(spins, now - start);
 }
