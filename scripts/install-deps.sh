@@ -36,6 +36,12 @@ TEST_PACKAGES=(
   xvfb xauth imagemagick       # the program on a virtual display, screenshots
   openbox x11-utils            # a real window manager for the frame test; xwininfo/xprop read its frame
   adwaita-qt6                  # a second desktop style (Adwaita-Dark) the window is tested under
+  xdotool                      # find, drive and close the program's window on that display
+  help2man                     # manual pages made from each command's --help
+  desktop-file-utils appstream # validators of the desktop entry and the metainfo
+  lintian                      # checks the Debian package (cpack uses dpkg-shlibdeps from dpkg-dev)
+  g++-mingw-w64-x86-64-posix   # the Windows cross build of the Qt-free parts (posix threads)
+  wine64                       # runs the Windows build's tests and commands
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

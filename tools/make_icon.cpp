@@ -1,5 +1,6 @@
-// Writes the program icon: icon.png (for the window and the desktop) and
-// icon.ico (for Windows), both from the same 16-colour drawing.
+// Writes the program icon: icon.png (for the windows) and icon.ico (for
+// Windows), both from the same 16-colour drawing, and the desktop's icons:
+// icons/zqsim-<size>.png at each desktop size and icons/zqsim.svg.
 //
 //   make_icon [output directory]      (default: the current directory)
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 
 #include "icon_art.h"
+#include "icon_scalable.h"
 
 namespace {
 
@@ -26,6 +28,17 @@ QImage ToImage(const zq::tools::IconArt& art) {
         uchar* line = image.scanLine(row);
         for (int col = 0; col < kIconSize; ++col) {
             line[col] = art.pixels[static_cast<std::size_t>(row * kIconSize + col)];
+        }
+    }
+    return image;
+}
+
+QImage ToImage(const std::vector<std::uint32_t>& argb, int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int row = 0; row < size; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int col = 0; col < size; ++col) {
+            line[col] = argb[static_cast<std::size_t>(row * size + col)];
         }
     }
     return image;
@@ -56,5 +69,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("make_icon: wrote %s and %s\n", qPrintable(png), qPrintable(icoPath));
+
+    if (!dir.mkpath(QStringLiteral("icons"))) {
+        std::fprintf(stderr, "make_icon: cannot make %s\n", qPrintable(dir.filePath("icons")));
+        return 1;
+    }
+    for (int size : zq::tools::kDesktopIconSizes) {
+        const QString path = dir.filePath(QStringLiteral("icons/zqsim-%1.png").arg(size));
+        if (!ToImage(zq::tools::RenderIcon(size), size).save(path, "PNG")) {
+            std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    const std::string svg = zq::tools::MakeIconSvg();
+    const QString svgPath = dir.filePath(QStringLiteral("icons/zqsim.svg"));
+    if (!WriteFile(svgPath, QByteArray::fromStdString(svg))) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(svgPath));
+        return 1;
+    }
+    std::printf("make_icon: wrote the desktop icons in %s\n", qPrintable(dir.filePath("icons")));
     return 0;
 }

@@ -93,8 +93,4 @@ QIcon ProgramIcon() {
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
-QString ReadmePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("readme.txt"));
-}
-
 }  // namespace zq::app

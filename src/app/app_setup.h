@@ -36,7 +36,4 @@ void SetUpApplication();
 // The program icon (32 x 32); null when the program was built without it.
 QIcon ProgramIcon();
 
-// readme.txt beside the program file.
-QString ReadmePath();
-
 }  // namespace zq::app

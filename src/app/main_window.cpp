@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 #include <exception>
 
@@ -26,6 +24,7 @@
 #include "app_setup.h"
 #include "figure_label.h"
 #include "lamp_widget.h"
+#include "readme.h"
 #include "twips.h"
 
 namespace zq::app {
@@ -619,7 +618,7 @@ void MainWindow::sound_Click() {
 void MainWindow::readme_Click() {
     // Whatever fails here fails silently: the user sees only what the
     // desktop itself shows. The call does not wait for the opened program.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ReadmePath()));
+    OpenReadme(QCoreApplication::applicationDirPath());
     AfterHandler();
 }
 

@@ -27,6 +27,7 @@
 #include "app/figure_label.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
+#include "app/readme.h"
 #include "app/twips.h"
 #include "batchui/batch_dialog.h"
 
@@ -572,7 +573,7 @@ class MainWindowTest : public QObject {
     // ------------------------------------------------------------------ menus
 
     void readmeWithoutReadmeTxtStaysSilent() {
-        QVERIFY(!QFile::exists(zq::app::ReadmePath()));
+        QVERIFY(zq::app::FindReadme(QCoreApplication::applicationDirPath()).isEmpty());
         const QString before = Text("Text7") + Text("Label30");
         const int windows = QApplication::topLevelWidgets().size();
         window_->MenuAction("readme")->trigger();

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "icon_art.h"
+#include "icon_scalable.h"
 
 TEST(IconImage, IsTheGeneratorsDrawing) {
     const QImage image(QStringLiteral(ZQ_RESOURCES_DIR "/icon.png"));
@@ -25,5 +26,31 @@ TEST(IconImage, IsTheGeneratorsDrawing) {
                 ASSERT_EQ(got, want) << x << "," << y;
             }
         }
+    }
+}
+
+// The desktop's icons at each size are the generator's smooth drawing.
+TEST(DesktopIcons, AreTheGeneratorsDrawingAtEachSize) {
+    for (int size : zq::tools::kDesktopIconSizes) {
+        SCOPED_TRACE(size);
+        const QImage image(QStringLiteral(ZQ_RESOURCES_DIR "/icons/zqsim-%1.png").arg(size));
+        ASSERT_FALSE(image.isNull()) << "missing: run make_icon";
+        ASSERT_EQ(image.size(), QSize(size, size));
+        ASSERT_TRUE(image.hasAlphaChannel());
+        const std::vector<std::uint32_t> want = zq::tools::RenderIcon(size);
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QRgb w = want[static_cast<std::size_t>(y * size + x)];
+                const QRgb g = argb.pixel(x, y);
+                ASSERT_EQ(qAlpha(g), qAlpha(w)) << x << "," << y;
+                if (qAlpha(w) != 0) {
+                    ASSERT_EQ(g, w) << x << "," << y;
+                }
+            }
+        }
+        // Round: transparent corners, an opaque middle.
+        EXPECT_EQ(qAlpha(argb.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(argb.pixel(size / 2, size / 2)), 255);
     }
 }

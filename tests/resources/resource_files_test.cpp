@@ -17,6 +17,7 @@
 
 #include "cue_synth.h"
 #include "icon_art.h"
+#include "icon_scalable.h"
 
 namespace {
 
@@ -202,10 +203,21 @@ TEST(IconArt, IsARoundLampOnATransparentGround) {
     EXPECT_GE(used, 8) << "a drawing, not a blob";
 }
 
+// The scalable icon: the generator's document, with the lamp, the "Z" and
+// nothing drawn outside the 32-unit square.
+TEST(ScalableIcon, IsWhatTheGeneratorMakes) {
+    const std::string svg = ReadFile("icons/zqsim.svg");
+    EXPECT_TRUE(svg == zq::tools::MakeIconSvg())
+        << "resources/icons/zqsim.svg differs from tools/make_icon's output: run make_icon again";
+    EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
+    EXPECT_NE(svg.find("<path d=\"M10.5 10L21.5 10"), std::string::npos) << "the Z's top bar";
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << "drawn, not an embedded picture";
+}
+
 // ---- The desktop entry --------------------------------------------------
 
 TEST(DesktopEntry, NamesTheProgramItsIconAndCategories) {
-    const std::string text = ReadFile("zqsim.desktop");
+    const std::string text = ReadFile("io.github.zelvonaquindo.ZelvonaQuindoSimulator.desktop");
     ASSERT_TRUE(IsUtf8(text));
     std::istringstream lines(text);
     std::string line;
@@ -223,7 +235,7 @@ TEST(DesktopEntry, NamesTheProgramItsIconAndCategories) {
     EXPECT_EQ(keys["Name"], "Zelvona Quindo Simulator");
     EXPECT_FALSE(keys["Name[ja]"].empty());
     EXPECT_EQ(keys["Exec"], "zqsim");
-    EXPECT_EQ(keys["Icon"], "zqsim");
+    EXPECT_EQ(keys["Icon"], "io.github.zelvonaquindo.ZelvonaQuindoSimulator");
     EXPECT_EQ(keys["Categories"], "Game;Simulation;");
     EXPECT_EQ(keys["Terminal"], "false");
 }

@@ -1,0 +1,116 @@
+# What `cmake --install` puts where, and the Debian package made from it.
+#
+#   bin/                                  the commands
+#   share/doc/<package>/                  readme.txt, copyright, changelog.gz
+#   share/applications/<app id>.desktop   the menu entry
+#   share/metainfo/<app id>.metainfo.xml  the software centres' description
+#   share/icons/hicolor/<size>/apps/      the icon at each size, and scalable
+#   share/man/man1/                       a manual page for each command
+#
+# On Windows everything goes into one folder: the commands with readme.txt
+# and LICENSE beside them, where ReadMe finds the guide.
+
+set(ZQ_RES ${PROJECT_SOURCE_DIR}/resources)
+# The day of this release (also in the metainfo and the changelog), as the
+# date of the generated manual pages.
+set(ZQ_RELEASE_EPOCH 1797033600)  # 2026-12-12
+
+if(WIN32)
+  install(FILES ${ZQ_RES}/readme.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_BINDIR})
+  return()
+endif()
+
+install(FILES ${ZQ_RES}/readme.txt DESTINATION ${ZQ_INSTALL_DOCDIR})
+# The licence and the copyright notices in the form Debian reads them.
+install(FILES ${ZQ_RES}/package/copyright DESTINATION ${ZQ_INSTALL_DOCDIR})
+
+# The history of releases, compressed without a time stamp so that the same
+# sources give the same bytes.
+find_program(ZQ_GZIP gzip)
+if(ZQ_GZIP)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/package/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/package
+    COMMAND ${ZQ_GZIP} -n -9 -c ${ZQ_RES}/package/changelog > ${PROJECT_BINARY_DIR}/package/changelog.gz
+    DEPENDS ${ZQ_RES}/package/changelog
+    VERBATIM)
+  add_custom_target(zq_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/package/changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${ZQ_INSTALL_DOCDIR})
+endif()
+
+if(ZQ_BUILD_APP AND NOT APPLE)
+  install(FILES ${ZQ_RES}/${ZQ_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${ZQ_RES}/${ZQ_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The icon at each size; at 32 x 32 it is the windows' own 16-colour icon.
+  foreach(size 16 48 64 128 256)
+    install(FILES ${ZQ_RES}/icons/zqsim-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${ZQ_APP_ID}.png)
+  endforeach()
+  install(FILES ${ZQ_RES}/icon.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME ${ZQ_APP_ID}.png)
+  install(FILES ${ZQ_RES}/icons/zqsim.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${ZQ_APP_ID}.svg)
+endif()
+
+# A manual page for each command, made at build time by help2man from the
+# command's own --help and --version, so that the page never disagrees with
+# the program. A command added later needs only its line in this table.
+set(ZQ_MAN_zqsim "simulate stays of a pachislot machine's high-probability state in a window")
+set(ZQ_MAN_zqsim-batch "simulate many stays at once and compare them with the exact figures")
+set(ZQ_MAN_zqsim-estimate "estimate a machine's settings from what was seen of it")
+find_program(ZQ_HELP2MAN help2man)
+if(ZQ_HELP2MAN AND ZQ_GZIP AND NOT CMAKE_CROSSCOMPILING)
+  set(ZQ_MAN_PAGES)
+  foreach(command zqsim zqsim-batch zqsim-estimate)
+    if(NOT TARGET ${command})
+      continue()
+    endif()
+    if(NOT DEFINED ZQ_MAN_${command})
+      message(FATAL_ERROR "cmake/install.cmake: ${command} needs a one-line description for its manual page")
+    endif()
+    set(page ${PROJECT_BINARY_DIR}/man/${command}.1)
+    # SOURCE_DATE_EPOCH: the page's date is the release's, not the build's.
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZQ_RELEASE_EPOCH} QT_QPA_PLATFORM=offscreen
+              ${ZQ_HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${ZQ_MAN_${command}}"
+              --output=${page} $<TARGET_FILE:${command}>
+      COMMAND ${ZQ_GZIP} -n -9 -f ${page}
+      DEPENDS ${command}
+      VERBATIM)
+    list(APPEND ZQ_MAN_PAGES ${page}.gz)
+  endforeach()
+  add_custom_target(zq_man_pages ALL DEPENDS ${ZQ_MAN_PAGES})
+  install(FILES ${ZQ_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# The Debian package: `cpack` in a build tree, or `make package`.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${ZQ_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Zelvona Quindo Simulator developers")
+set(CPACK_PACKAGE_CONTACT "Zelvona Quindo Simulator developers <zelvonaquindo@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of a pachislot machine's high-probability stays")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Zelvona Quindo Simulator simulates, spin by spin, one stay of a pachislot\n"
+    "machine in its high-probability state, so that a player can see how long\n"
+    "such a stay lasts, how often the sub board's bonus is won and how many\n"
+    "streak units it grants under each of the machine's six settings. The\n"
+    "window's interface is in Japanese. No money is involved.\n"
+    "\n"
+    "The package also holds zqsim-batch, which simulates many stays at once\n"
+    "from a terminal and prints them beside their exact long-run figures.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)  # games would put the commands in /usr/games
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/zelvonaquindo/zqsim")
+# The libraries come from dpkg-shlibdeps; the Japanese face of the window and
+# the opener of readme.txt are not libraries, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
