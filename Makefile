@@ -1,7 +1,7 @@
 # The two commands of the project:
 #   make run    install what is missing to build and run, build, start the program
 #   make test   install that and the test tools, build, run the whole test suite
-.PHONY: all deps test-deps build program run test bench web web-bench format clean
+.PHONY: all deps test-deps build program run test bench web web-bench package format clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -47,6 +47,10 @@ web:
 web-bench: build web
 	npm ci --no-audit --no-fund
 	node bench/web_bench.mjs
+
+# The Debian package, from the release tree: build/release/package/zqsim_*.deb
+package: build
+	cd build/release && cpack -G DEB -B package
 
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,6 +1,6 @@
 # Runs the native command NATIVE and the cross-built CROSS (through EMULATOR)
 # with ARGS (separated by |) and fails unless both succeed and print the same
-# bytes, line endings aside.
+# bytes, line endings aside (and, if given, that they contain MUST_CONTAIN).
 string(REPLACE "|" ";" args "${ARGS}")
 if(NOT EXISTS "${NATIVE}")
   message(FATAL_ERROR "no native command at ${NATIVE}: build the native tree first")
@@ -32,6 +32,9 @@ if(NOT native_out STREQUAL cross_out)
     endif()
   endforeach()
   message(FATAL_ERROR "the Windows output is longer than the native one")
+endif()
+if(DEFINED MUST_CONTAIN AND NOT cross_out MATCHES "${MUST_CONTAIN}")
+  message(FATAL_ERROR "the output lacks ${MUST_CONTAIN}:\n${cross_out}")
 endif()
 string(LENGTH "${native_out}" bytes)
 message(STATUS "same ${bytes} bytes from both builds")
