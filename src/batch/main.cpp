@@ -7,6 +7,21 @@
 #include "batch/cli.h"
 #include "batch/terminal.h"
 
+namespace {
+
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free count");
+
+// The first interrupt asks the job to stop after the blocks in progress (the
+// command then prints what was completed); a second one ends the program at
+// once.
+extern "C" void OnInterrupt(int) {
+    if (interrupts.fetch_add(1) > 0) std::_Exit(zq::batch::kExitInterrupted);
+    std::signal(SIGINT, OnInterrupt);  // some systems reset the handler on delivery
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     zq::batch::UseUtf8Console();
     std::signal(SIGINT, OnInterrupt);

@@ -6,8 +6,10 @@
 #   3. it is installed: with dpkg -i when we are root (CI machines are
 #      disposable; it is removed again at the end), otherwise unpacked into a
 #      temporary root;
-#   4. the installed program comes up under Xvfb with its title and ends from
-#      its menu (ファイル > 終了), and the installed zqsim-batch answers --version.
+#   4. the installed program comes up under Xvfb with its title, its ReadMe
+#      item opens the installed readme.txt (a stand-in opener on PATH records
+#      what it got), and it ends from its menu (ファイル > 終了); the installed
+#      zqsim-batch answers --version.
 #
 #   deb_test.sh <build tree> <work folder> <package> <version>
 set -euo pipefail
@@ -67,8 +69,14 @@ xvfb=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-mkdir -m 700 "$work/runtime"
-XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER=none QT_QPA_PLATFORM=xcb "$root/usr/bin/zqsim" >"$work/app.log" 2>&1 &
+mkdir -m 700 "$work/runtime" "$work/opener"
+cat >"$work/opener/xdg-open" <<OPENER
+#!/bin/sh
+{ pwd; echo "\$1"; } > "$work/opened.part" && mv "$work/opened.part" "$work/opened"
+OPENER
+chmod +x "$work/opener/xdg-open"
+PATH="$work/opener:$PATH" XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER=none QT_QPA_PLATFORM=xcb \
+    "$root/usr/bin/zqsim" >"$work/app.log" 2>&1 &
 app=$!
 window=""
 for _ in $(seq 200); do
@@ -85,6 +93,19 @@ fi
 echo "window: $(xdotool getwindowname "$window")"
 sleep 0.5
 xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+h
+sleep 0.3
+xdotool key --window "$window" r
+for _ in $(seq 100); do [ -s "$work/opened" ] && break; sleep 0.05; done
+want_dir=$(cd "$root/usr/bin" && pwd -P)
+want_file=$(cd "$root/usr/share/doc/$package" && pwd -P)/readme.txt
+if [ "$(sed -n 1p "$work/opened" 2>/dev/null)" != "$want_dir" ] ||
+   [ "$(sed -n 2p "$work/opened" 2>/dev/null)" != "$want_file" ]; then
+    echo "deb_test: ReadMe should open $want_file in $want_dir; the opener got:" >&2
+    cat "$work/opened" >&2 2>/dev/null || echo "(nothing: it was not started)" >&2
+    exit 1
+fi
+echo "ReadMe opened $want_file in $want_dir"
 xdotool key --window "$window" alt+f
 sleep 0.3
 xdotool key --window "$window" x
