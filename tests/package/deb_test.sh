@@ -92,10 +92,12 @@ if [ -z "$window" ]; then
 fi
 echo "window: $(xdotool getwindowname "$window")"
 sleep 0.5
+# Keys go through the XTEST extension to the focused window, as a keyboard's
+# would (an event sent to a window would fail once 終了 has destroyed it).
 xdotool windowfocus --sync "$window"
-xdotool key --window "$window" alt+h
+xdotool key alt+h
 sleep 0.3
-xdotool key --window "$window" r
+xdotool key r
 for _ in $(seq 100); do [ -s "$work/opened" ] && break; sleep 0.05; done
 want_dir=$(cd "$root/usr/bin" && pwd -P)
 want_file=$(cd "$root/usr/share/doc/$package" && pwd -P)/readme.txt
@@ -106,9 +108,10 @@ if [ "$(sed -n 1p "$work/opened" 2>/dev/null)" != "$want_dir" ] ||
     exit 1
 fi
 echo "ReadMe opened $want_file in $want_dir"
-xdotool key --window "$window" alt+f
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
 sleep 0.3
-xdotool key --window "$window" x
+xdotool key x
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$app" 2>/dev/null; then
     echo "deb_test: the installed program did not end from its menu" >&2
