@@ -97,8 +97,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "streak units it grants under each of the machine's six settings. The\n"
     "window's interface is in Japanese. No money is involved.\n"
     "\n"
-    "The package also holds zqsim-batch, which simulates many stays at once\n"
-    "from a terminal and prints them beside their exact long-run figures.")
+    "The package also holds two terminal commands: zqsim-batch, which\n"
+    "simulates many stays at once and prints them beside their exact long-run\n"
+    "figures, and zqsim-estimate, which tells from counted spins how likely\n"
+    "each setting is.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
