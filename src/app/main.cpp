@@ -33,7 +33,8 @@ bool AnswerInfoOption(int argc, char* argv[]) {
                 "  --version  show the version and exit\n"
                 "\n"
                 "Standard Qt options such as -platform and -style are accepted.\n"
-                "See also zqsim-batch(1) for many stays at once from a terminal.\n");
+                "See also zqsim-batch(1) for many stays at once and zqsim-estimate(1) for\n"
+                "the setting estimate, both from a terminal.\n");
             return true;
         }
     }
