@@ -19,6 +19,7 @@ RUN_PACKAGES=(
   qt6-translations-l10n        # Japanese buttons in the standard dialogs
   fonts-ipafont-gothic         # the Japanese face of the window
   xdg-utils                    # ReadMe opens readme.txt through xdg-open
+  libpulse-dev                 # the sound cue plays through PulseAudio's simple API (pulse_output.cpp)
 )
 
 # The web edition (make web): Debian's WebAssembly toolchain; its optimizer

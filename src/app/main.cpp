@@ -6,7 +6,7 @@
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
-#include "sound/sound_cue.h"
+#include "app/program_services.h"
 
 namespace {
 
@@ -52,11 +52,8 @@ int main(int argc, char* argv[]) {
     if (!zq::app::AcquireInstanceLock(instanceLock)) return 0;
 
     zq::app::SetUpApplication();
-    zq::app::MainWindow window(zq::app::ProgramVersionText());
-    // The cue at the end of a run with a Zelv win.
-    window.platform().soundCue = [](int resource, bool soundOn) {
-        zq::PlaySoundCue(resource, soundOn);
-    };
+    zq::app::ProgramServices services;
+    zq::app::MainWindow window(zq::app::ProgramVersionText(), services);
     window.show();
     return app.exec();
 }

@@ -84,19 +84,17 @@ constexpr struct {
 
 }  // namespace
 
-MainWindow::MainWindow(const std::string& versionText, QWidget* parent)
-    : QMainWindow(parent), engine_(platform_, versionText) {
+MainWindow::MainWindow(const std::string& versionText, Services& services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(services),
+      platform_(*this, services),
+      engine_(platform_, versionText) {
     setObjectName("Form1");
     // Fixed single border: minimise and close, no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(ProgramIcon());
-
-    exitApplication = [] { QCoreApplication::exit(0); };
-    platform_.refresh = [this](bool turn) { Refresh(turn); };
-    platform_.soundOn = [this] { return engine_.form().sound.checked; };
-    platform_.dialogParent = this;
 
     BuildWidgets();
     BuildMenus();
@@ -591,7 +589,14 @@ void MainWindow::Command1_Click() {
     AfterHandler();
 }
 
+bool MainWindow::SoundOn() const {
+    return engine_.form().sound.checked;
+}
+
 void MainWindow::Command2_Click() {
+    // The run has ended and its cue is playing: Stop has nothing to stop,
+    // and the inputs stay locked until the cue has finished.
+    if (platform_.CuePlaying()) return;
     engine_.Command2_Click();
     AfterHandler();
 }
@@ -645,7 +650,7 @@ void MainWindow::EndProgram() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && w->isModal()) w->close();
     hide();
-    if (exitApplication) exitApplication();
+    services_.Exit();
 }
 
 void MainWindow::batch_Click() {

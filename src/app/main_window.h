@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,18 +23,18 @@ namespace zq::app {
 
 class LampWidget;
 
-class MainWindow : public QMainWindow, public zq::estimateui::DemoHost {
+class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private PlatformHost {
     Q_OBJECT
   public:
     // Builds the window with every control, then runs its load step: the
     // window goes to the screen's top-left corner, setting 1 is chosen in
     // both setting lists, "50回" in the history length, and the title shows
-    // the version.
-    explicit MainWindow(const std::string& versionText, QWidget* parent = nullptr);
+    // the version. `services` (the random source, the sound cue, the end of
+    // the program) must outlive the window.
+    MainWindow(const std::string& versionText, Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     zq::Engine& engine() { return engine_; }
-    QtPlatform& platform() { return platform_; }
 
     // The widget of a control of the model, by its control name (nullptr for
     // a name the window does not have).
@@ -46,12 +45,8 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost {
     // Mirrors the model into the widgets. During a run's turns of the event
     // loop (turn true) the history box, the one slow widget, is rewritten at
     // most every kHistoryInterval; everything else at every refresh.
-    void Refresh(bool turn = false);
+    void Refresh(bool turn = false) override;
     static constexpr std::chrono::milliseconds kHistoryInterval{40};
-
-    // Ends the application's event loops; the program then returns from
-    // main. Replaceable so that a test can watch the program end.
-    std::function<void()> exitApplication;
 
     // The estimator's guessing game: runs under settings the lists do not
     // show ("？", locked, with the odds displays), then back to the settings
@@ -76,6 +71,9 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool SoundOn() const override;
+    QWidget* DialogParent() override { return this; }
+
     enum class Kind { Label, Display, History, Check, Combo, Button, Frame, Lamp };
     struct Binding {
         zq::Control* control;
@@ -100,6 +98,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost {
     void ComboChosen(zq::ComboBox& combo, int index);
     void EndProgram();
 
+    Services& services_;
     QtPlatform platform_;
     zq::Engine engine_;
     std::vector<Binding> bindings_;

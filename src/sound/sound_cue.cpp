@@ -1,15 +1,9 @@
 #include "sound_cue.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTemporaryFile>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,34 +18,9 @@ static void InitSoundResources() {
     (void)registered;
 }
 
-namespace zq {
+namespace zq::sound {
 
 namespace {
-
-// The longest a player may take, beyond the sound's own length, to report
-// that it has finished; on a null sink the report comes up to about 1.8 s
-// late, and without a device it never comes.
-constexpr int kEndMarginMs = 3000;
-// How long a sound may stay "loading" before its source is set again.
-constexpr int kReloadMs = 250;
-
-QByteArray& Buffer() {
-    static QByteArray buffer;
-    return buffer;
-}
-
-int CountOutputDevices() {
-    return static_cast<int>(QMediaDevices::audioOutputs().size());
-}
-
-void SystemBeep() {
-    QApplication::beep();
-}
-
-SoundServices& Services() {
-    static SoundServices services = DefaultSoundServices();
-    return services;
-}
 
 std::uint32_t Read32(const QByteArray& b, qsizetype at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -59,132 +28,120 @@ std::uint32_t Read32(const QByteArray& b, qsizetype at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
+std::uint16_t Read16(const QByteArray& b, qsizetype at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
+}
 
-// Plays `wave` (a whole RIFF file) and returns when it has finished, when
-// the player gives up, or when the bound runs out.
-void PlayWaveBytes(const QByteArray& wave) {
-    // Bytes that are not a wave file are not given to the player at all.
-    const int length = WaveDurationMs(wave);
-    if (length < 0) return;
-    // The player takes a URL, so the bytes go to a private temporary file:
-    // what is played is exactly what WaveBuffer holds.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zqsim-cue-XXXXXX.wav"));
-    if (!file.open() || file.write(wave) != wave.size() || !file.flush()) return;
-    file.close();
+// The chunks of a RIFF/WAVE file that matter here.
+struct Chunks {
+    qsizetype format = -1;  // offset of the "fmt " chunk's data, -1 if none
+    std::uint32_t formatSize = 0;
+    qsizetype data = -1;  // offset of the samples, -1 if none
+    qsizetype dataBytes = 0;
+};
 
-    QSoundEffect effect;
-    QEventLoop loop;
-    bool done = false;
-    bool started = false;
-    auto finish = [&] {
-        done = true;
-        loop.quit();
-    };
-    auto start = [&] {
-        if (started) return;
-        started = true;
-        effect.play();
-    };
-    auto settle = [&] {
-        if (effect.status() == QSoundEffect::Ready) start();
-        if (effect.status() == QSoundEffect::Error) finish();
-    };
-    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, settle);
-    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
-        if (started && !effect.isPlaying()) finish();
-    });
-
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&bound, &QTimer::timeout, &loop, finish);
-    bound.start(length + kEndMarginMs);
-
-    // The player loads the file on a thread of its own and now and then
-    // misses the news that it has finished (Qt 6.4): a source still loading
-    // after a while is set again, which finds the loaded (or failed) sound
-    // at once.
-    const QUrl url = QUrl::fromLocalFile(file.fileName());
-    QTimer reload;
-    reload.setInterval(kReloadMs);
-    QObject::connect(&reload, &QTimer::timeout, &loop, [&] {
-        if (started || effect.status() != QSoundEffect::Loading) {
-            reload.stop();
-            return;
+bool FindChunks(const QByteArray& wave, Chunks* chunks) {
+    if (wave.size() < 12 || !wave.startsWith("RIFF") || wave.mid(8, 4) != "WAVE") return false;
+    qsizetype at = 12;
+    while (at + 8 <= wave.size()) {
+        const QByteArray id = wave.mid(at, 4);
+        const std::uint32_t size = Read32(wave, at + 4);
+        if (id == "fmt " && size >= 16 && at + 8 + 16 <= wave.size()) {
+            chunks->format = at + 8;
+            chunks->formatSize = size;
+        } else if (id == "data") {
+            // A header may claim more than the file holds: only what is
+            // there can be played.
+            chunks->data = at + 8;
+            chunks->dataBytes = std::min<qsizetype>(size, wave.size() - (at + 8));
         }
-        effect.setSource(QUrl());
-        effect.setSource(url);
-        settle();
-    });
-    reload.start();
-
-    effect.setSource(url);
-    settle();
-    // Repaints and timers go on while the sound plays; clicks and keys wait
-    // until it has finished.
-    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    effect.stop();
+        at += 8 + static_cast<qsizetype>(size) + (size & 1);
+    }
+    return chunks->format >= 0 && chunks->data >= 0;
 }
 
 }  // namespace
 
-SoundServices DefaultSoundServices() {
-    return SoundServices{&CountOutputDevices, &SystemBeep};
+int Wave::DurationMs() const {
+    const std::int64_t bytesPerSecond =
+        static_cast<std::int64_t>(sampleRate) * channels * (bitsPerSample / 8);
+    if (bytesPerSecond <= 0) return -1;
+    // At most a day, so that a wait's bound stays within range.
+    return static_cast<int>(
+        std::min<std::int64_t>(samples.size() * 1000 / bytesPerSecond, 86'400'000));
 }
 
-SoundServices SetSoundServices(SoundServices services) {
-    SoundServices previous = Services();
-    Services() = services;
-    return previous;
+bool ParseWave(const QByteArray& bytes, Wave* wave) {
+    Chunks c;
+    if (!FindChunks(bytes, &c)) return false;
+    const int tag = Read16(bytes, c.format);
+    const int channels = Read16(bytes, c.format + 2);
+    const auto rate = Read32(bytes, c.format + 4);
+    const int bits = Read16(bytes, c.format + 14);
+    if (tag != 1 || channels < 1 || channels > 2 || rate < 1000 || rate > 192000 ||
+        (bits != 8 && bits != 16))
+        return false;
+    wave->sampleRate = static_cast<int>(rate);
+    wave->channels = channels;
+    wave->bitsPerSample = bits;
+    // Whole sample frames only.
+    const qsizetype frame = channels * (bits / 8);
+    wave->samples = bytes.mid(c.data, c.dataBytes - c.dataBytes % frame);
+    return true;
 }
 
-const QByteArray& WaveBuffer() {
-    return Buffer();
+int WaveDurationMs(const QByteArray& wave) {
+    Chunks c;
+    if (!FindChunks(wave, &c)) return -1;
+    const std::uint32_t byteRate = Read32(wave, c.format + 8);
+    if (byteRate == 0) return -1;
+    return static_cast<int>(std::min<std::int64_t>(c.dataBytes * 1000 / byteRate, 86'400'000));
 }
 
 QString WaveResourcePath(int resource) {
     return QStringLiteral(":/sound/%1.wav").arg(resource);
 }
 
-int WaveDurationMs(const QByteArray& wave) {
-    if (wave.size() < 12 || !wave.startsWith("RIFF") || wave.mid(8, 4) != "WAVE") return -1;
-    std::uint32_t byteRate = 0;
-    std::int64_t dataBytes = -1;
-    qsizetype at = 12;
-    while (at + 8 <= wave.size()) {
-        const QByteArray id = wave.mid(at, 4);
-        const std::uint32_t size = Read32(wave, at + 4);
-        if (id == "fmt " && size >= 16 && at + 8 + 16 <= wave.size()) {
-            byteRate = Read32(wave, at + 8 + 8);
-        } else if (id == "data") {
-            // A header may claim more than the file holds: only what is
-            // there can be played.
-            dataBytes = std::min<std::int64_t>(size, wave.size() - (at + 8));
-        }
-        at += 8 + static_cast<qsizetype>(size) + (size & 1);
-    }
-    if (byteRate == 0 || dataBytes < 0) return -1;
-    // At most a day, so that the wait's bound stays within range.
-    return static_cast<int>(std::min<std::int64_t>(dataBytes * 1000 / byteRate, 86'400'000));
+void Output::Beep() {
+    QApplication::beep();
 }
 
-void PlayWaveResource(int resource) {
-    InitSoundResources();
-    QFile file(WaveResourcePath(resource));
-    if (!file.open(QIODevice::ReadOnly)) return;  // no such sound: nothing loaded
-    Buffer() = file.readAll();
-    if (Buffer().isEmpty()) return;
-    PlayWaveBytes(Buffer());
-}
-
-void PlaySoundCue(int resource, bool soundOn) {
+void CuePlayer::PlaySoundCue(int resource, bool soundOn) {
     if (!soundOn) return;
-    const SoundServices& services = Services();
-    if (services.outputDeviceCount && services.outputDeviceCount() == 0) {
-        if (services.beep) services.beep();
+    if (!output_.HasDevice()) {
+        output_.Beep();
         return;
     }
     PlayWaveResource(resource);
 }
 
-}  // namespace zq
+void CuePlayer::PlayWaveResource(int resource) {
+    InitSoundResources();
+    QFile file(WaveResourcePath(resource));
+    if (!file.open(QIODevice::ReadOnly)) return;  // no such sound: nothing loaded
+    waveBuffer_ = file.readAll();
+    Wave wave;
+    if (!ParseWave(waveBuffer_, &wave) || wave.samples.isEmpty()) return;
+
+    QEventLoop loop;
+    bool finished = false;
+    if (!output_.Start(wave, [&] {
+            finished = true;
+            loop.quit();
+        }))
+        return;
+    // The output may fail to report the end (a device that vanished): the
+    // wait is bounded.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(wave.DurationMs() + kEndMarginMs);
+    // The event loop runs while the sound plays; it also ends when the
+    // program quits its event loops.
+    if (!finished) loop.exec();
+    output_.Stop();
+}
+
+}  // namespace zq::sound

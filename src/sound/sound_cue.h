@@ -4,46 +4,89 @@
 // n is the Qt resource ":/sound/<n>.wav" (101 is the cue, from
 // resources/cue.wav).
 //
-// Playback is synchronous: the calls return when the sound has finished.
-// While it plays, the window keeps repainting and timers run, but user input
-// (clicks, keys) is held back and handled only after the sound.
+// Playback is synchronous: the calls return when the last sample has been
+// played. While the sound plays the event loop runs, so the window repaints
+// and takes the input it accepts at that moment (End, the menus); the
+// caller decides which. When the program ends meanwhile (its event loops are
+// told to quit), the sound stops and the call returns at once.
 
 #include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
 
-namespace zq {
+namespace zq::sound {
 
-// Sound switched off: returns at once, silent. No audio output device:
-// one system beep. Otherwise PlayWaveResource(resource). Every failure of
-// the playback is silent; nothing is reported.
-void PlaySoundCue(int resource, bool soundOn);
+// A wave sound as the output plays it: uncompressed PCM.
+struct Wave {
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;  // 8 (unsigned) or 16 (signed, little-endian)
+    QByteArray samples;     // only the samples that are present in the file
 
-// Loads wave sound `resource` into WaveBuffer() and plays those bytes, then
-// returns once they have been played (bounded by the sound's length plus a
-// margin, since a player without a working device may never report the
-// end). A missing resource leaves WaveBuffer() as it was and plays nothing;
-// an empty or unplayable one replaces it and plays nothing.
-void PlayWaveResource(int resource);
+    int DurationMs() const;
+};
 
-// The bytes of the last sound loaded (the whole RIFF file), empty until the
-// first one. Replaced at every load; kept until the next one.
-const QByteArray& WaveBuffer();
-
-// The path of wave resource `resource`: ":/sound/<resource>.wav".
-QString WaveResourcePath(int resource);
+// Reads a whole RIFF/WAVE file. False when the bytes are not one, or hold
+// a format other than 8- or 16-bit PCM.
+bool ParseWave(const QByteArray& bytes, Wave* wave);
 
 // The length of a RIFF/WAVE file's sound in milliseconds, from its "fmt "
 // and "data" chunks; -1 when the bytes are not such a file.
 int WaveDurationMs(const QByteArray& wave);
 
-// What the cue asks of the platform besides the player. The program uses
-// the defaults; tests put in their own to count beeps or to pretend that
-// there is no output device.
-struct SoundServices {
-    int (*outputDeviceCount)();  // number of audio output devices
-    void (*beep)();              // one system beep
-};
-SoundServices DefaultSoundServices();
-// Installs `services` and returns the ones they replace.
-SoundServices SetSoundServices(SoundServices services);
+// The path of wave resource `resource`: ":/sound/<resource>.wav".
+QString WaveResourcePath(int resource);
 
-}  // namespace zq
+// The machine's sound output.
+class Output {
+  public:
+    virtual ~Output() = default;
+    // Whether a sound can be played now. Asked afresh at every cue, so that
+    // an audio server or device that comes and goes is followed.
+    virtual bool HasDevice() = 0;
+    // Starts playing `wave`; false when it cannot be played (no device, a
+    // format the device refuses). `finished` is called later, on this
+    // thread, once the last sample has been played or playback has failed.
+    virtual bool Start(const Wave& wave, std::function<void()> finished) = 0;
+    // Stops a sound that is still playing; `finished` is then not called.
+    virtual void Stop() = 0;
+    // One system beep.
+    virtual void Beep();
+};
+
+// The machine's own output: PulseAudio where the program was built with it
+// (each sound on a connection of its own, its end known by draining the
+// stream), Qt Multimedia elsewhere.
+std::unique_ptr<Output> MakeSystemOutput();
+
+class CuePlayer {
+  public:
+    // How long past the sound's own length the player waits at most for
+    // the output to report the end.
+    static constexpr int kEndMarginMs = 1000;
+
+    explicit CuePlayer(Output& output) : output_(output) {}
+
+    // Sound switched off: returns at once, silent. No audio output device
+    // now: one system beep. Otherwise PlayWaveResource(resource). Every
+    // failure of the playback is silent; nothing is reported.
+    void PlaySoundCue(int resource, bool soundOn);
+
+    // Loads wave sound `resource` into WaveBuffer() and plays those bytes,
+    // returning once they have been played (bounded by the sound's length
+    // plus kEndMarginMs). A missing resource leaves WaveBuffer() as it was
+    // and plays nothing; an empty or unplayable one replaces it and plays
+    // nothing.
+    void PlayWaveResource(int resource);
+
+    // The bytes of the last sound loaded (the whole RIFF file), empty until
+    // the first one. Replaced at every load; kept until the next one.
+    const QByteArray& WaveBuffer() const { return waveBuffer_; }
+
+  private:
+    Output& output_;
+    QByteArray waveBuffer_;
+};
+
+}  // namespace zq::sound

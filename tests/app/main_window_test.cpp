@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,27 +31,21 @@
 #include "app/readme.h"
 #include "app/twips.h"
 #include "batchui/batch_dialog.h"
+#include "support/engine_support.h"
 
 using zq::app::MainWindow;
 
 namespace {
 
-// Draws for setting 1 of both boards: the uniform value that gives a spin
-// value r is (r - 1) / 65536, a lottery draw d (d - 1) / 256 and an add-on a
-// (a - 1) / 1024.
-float Spin(int r) {
-    return static_cast<float>(r - 1) / 65536.0f;
-}
-float Lottery(int d) {
-    return static_cast<float>(d - 1) / 256.0f;
-}
-float AddOn(int a) {
-    return static_cast<float>(a - 1) / 1024.0f;
-}
-constexpr int kReplaySpin = 230;
-constexpr int kCherrySpin = 9300;
-constexpr int kMissSpin = 10234;
-constexpr int kFifteenSpin = 10553;
+// Draws for setting 1 of both boards: the uniform values that give a spin
+// value, a lottery draw and an add-on draw.
+constexpr auto& Spin = zq::test::SpinValue;
+constexpr auto& Lottery = zq::test::LotteryDraw;
+constexpr auto& AddOn = zq::test::AddOnDraw;
+using zq::test::kCherrySpin;
+using zq::test::kFifteenSpin;
+using zq::test::kMissSpin;
+using zq::test::kReplaySpin;
 
 // The columns of a widget's picture that hold ink: pixels that differ
 // clearly from the picture's most common colour (its background).
@@ -80,14 +75,52 @@ const char* const kLockedInputs[] = {"Command1", "Combo1", "Combo2", "Combo3",
 const char* const kHiddenStorage[] = {"Label13", "Label36", "Text10", "Text8",  "Text11", "Text12",
                                       "Text9",   "Text16",  "Text17", "Text18", "Text15"};
 
+// The window's services in a test: every draw chosen (then 15-coin spins
+// for ever: a run goes on until stopped), the cues and the program's end
+// counted. A cue plays for cueMs, running the event loop as the real one
+// does, and calls duringCue halfway through.
+class TestServices : public zq::app::Services {
+  public:
+    float Uniform() override {
+        if (draws.empty()) return Spin(kFifteenSpin);
+        const float u = draws.front();
+        draws.pop_front();
+        return u;
+    }
+    void PlaySoundCue(int resource, bool soundOn) override {
+        cues.emplace_back(resource, soundOn);
+        if (cueMs <= 0) return;
+        QEventLoop loop;
+        QTimer::singleShot(cueMs / 2, &loop, [this] {
+            if (duringCue) duringCue();
+        });
+        QTimer::singleShot(cueMs, &loop, &QEventLoop::quit);
+        // The program's end stops the sound at once.
+        QTimer ended;
+        QObject::connect(&ended, &QTimer::timeout, &loop, [&] {
+            if (exits > 0) loop.quit();
+        });
+        ended.start(1);
+        loop.exec();
+    }
+    void Exit() override { ++exits; }
+
+    std::deque<float> draws;
+    std::vector<std::pair<int, bool>> cues;
+    int exits = 0;
+    int cueMs = 0;
+    std::function<void()> duringCue;
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
+    TestServices services_;
     std::unique_ptr<MainWindow> window_;
-    std::deque<float> draws_;  // then 15-coin spins for ever: a run goes on until stopped
-    std::vector<std::pair<int, bool>> cues_;
-    int exits_ = 0;
+    std::deque<float>& draws_ = services_.draws;
+    std::vector<std::pair<int, bool>>& cues_ = services_.cues;
+    int& exits_ = services_.exits;
     // Stops a run that would otherwise never end, so that a fault fails the
     // test instead of hanging it.
     QTimer watchdog_;
@@ -155,15 +188,9 @@ class MainWindowTest : public QObject {
         draws_.clear();
         cues_.clear();
         exits_ = 0;
-        window_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText());
-        window_->platform().uniformOverride = [this] {
-            if (draws_.empty()) return Spin(kFifteenSpin);
-            const float u = draws_.front();
-            draws_.pop_front();
-            return u;
-        };
-        window_->platform().soundCue = [this](int r, bool on) { cues_.emplace_back(r, on); };
-        window_->exitApplication = [this] { ++exits_; };
+        services_.cueMs = 0;
+        services_.duringCue = nullptr;
+        window_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText(), services_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         watchdogStopped_ = false;
@@ -462,6 +489,90 @@ class MainWindowTest : public QObject {
         QVERIFY(!Engine().Running());
         for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
         QVERIFY(VisibleModals().isEmpty());
+    }
+
+    // ------------------------------------------------------------ the cue
+
+    // While the cue of a winning run plays, the window shows that run: its
+    // counts, average, wins, streak, lamp and indicators; Start and the six
+    // locked inputs stay disabled until the cue has finished.
+    void theWindowShowsTheEndedRunWhileItsCuePlays() {
+        W<QCheckBox>("Check3")->click();  // the win ends the run
+        draws_ = {Spin(kFifteenSpin), Spin(kMissSpin), Lottery(1), AddOn(300)};
+        services_.cueMs = 300;
+        QStringList seen;
+        bool checked = false;
+        services_.duringCue = [&] {
+            for (const char* name : {"Label2", "Label30", "Label31", "Label32", "Label39",
+                                     "Label41", "Label27", "Label42"})
+                seen << Text(name);
+            QVERIFY(!W("Label22")->isVisible());
+            QVERIFY(!W("Label11")->isVisible());
+            QCOMPARE(static_cast<zq::app::LampWidget*>(W("Shape1"))->FillColor(), 0x00FFFFu);
+            QVERIFY(Text("Text14").startsWith(QStringLiteral("2:ハズレ")));
+            for (const char* name : kLockedInputs) QVERIFY2(!W(name)->isEnabled(), name);
+            QVERIFY(W("Command2")->isEnabled());
+            QVERIFY(W("Command4")->isEnabled());
+            checked = true;
+        };
+        Start();
+        QVERIFY(checked);
+        QCOMPARE(seen, QStringList({"2", "1", "1", "2.00", "3", "3.00連", "1", "1"}));
+        for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
+        QCOMPARE(QApplication::focusWidget(), W("Command1"));
+    }
+
+    // Input given while the cue plays is dropped, not replayed afterwards:
+    // clicks and Enter on Start, Stop (which would unlock the inputs), a
+    // setting chosen.
+    void inputDuringTheCueIsDropped() {
+        W<QCheckBox>("Check3")->click();
+        draws_ = {Spin(kMissSpin), Lottery(1), AddOn(300)};
+        services_.cueMs = 300;
+        services_.duringCue = [&] {
+            QTest::mouseClick(W<QPushButton>("Command1"), Qt::LeftButton);
+            QTest::mouseClick(W<QPushButton>("Command1"), Qt::LeftButton);
+            QTest::keyClick(window_.get(), Qt::Key_Return);
+            QTest::mouseClick(W<QPushButton>("Command2"), Qt::LeftButton);
+            for (const char* name : kLockedInputs) QVERIFY2(!W(name)->isEnabled(), name);
+            QTest::mouseClick(W<QComboBox>("Combo1"), Qt::LeftButton);
+        };
+        Start();
+        QTest::qWait(50);
+        QCOMPARE(Text("Label30"), QStringLiteral("1"));
+        QCOMPARE(Text("Label2"), QStringLiteral("1"));
+        QCOMPARE(Text("Combo1"), QStringLiteral("設定１"));
+        QCOMPARE(cues_.size(), std::size_t{1});
+        QVERIFY(VisibleModals().isEmpty());
+    }
+
+    // End, 終了 or the close box during the cue ends the program at once.
+    void endingTheProgramDuringTheCue_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("End button") << "End";
+        QTest::newRow("終了 menu item") << "menu";
+        QTest::newRow("close box") << "close";
+    }
+    void endingTheProgramDuringTheCue() {
+        QFETCH(QString, how);
+        W<QCheckBox>("Check3")->click();
+        draws_ = {Spin(kMissSpin), Lottery(1), AddOn(300)};
+        services_.cueMs = 2000;
+        services_.duringCue = [&] {
+            if (how == "menu")
+                window_->MenuAction("end")->trigger();
+            else if (how == "close")
+                window_->close();
+            else
+                QTest::mouseClick(W<QPushButton>("Command4"), Qt::LeftButton);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        Start();
+        QCOMPARE(exits_, 1);
+        QVERIFY2(clock.elapsed() < 1000 + 300,
+                 qPrintable(QStringLiteral("ended after %1 ms").arg(clock.elapsed())));
+        QVERIFY(!window_->isVisible());
     }
 
     // -------------------------------------------------------- about window

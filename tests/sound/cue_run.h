@@ -10,6 +10,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/tables.h"
@@ -27,6 +29,29 @@ inline std::deque<float> ZelvWinDraws() {
 inline std::deque<float> FallDraws() {
     return {DrawFor(230, kSpinRange), DrawFor(1, kLotteryRange)};
 }
+
+// The machine's sound output, with its beeps counted instead of sounded
+// and, when a test says so, a device reported whatever the machine has.
+class TestOutput : public zq::sound::Output {
+  public:
+    TestOutput() : real_(zq::sound::MakeSystemOutput()) {}
+    bool HasDevice() override {
+        ++deviceQueries;
+        return forcedDevice ? *forcedDevice : real_->HasDevice();
+    }
+    bool Start(const zq::sound::Wave& wave, std::function<void()> finished) override {
+        return real_->Start(wave, std::move(finished));
+    }
+    void Stop() override { real_->Stop(); }
+    void Beep() override { ++beeps; }
+
+    int beeps = 0;
+    int deviceQueries = 0;
+    std::optional<bool> forcedDevice;
+
+  private:
+    std::unique_ptr<zq::sound::Output> real_;
+};
 
 class CueRunPlatform : public Platform {
   public:
@@ -49,7 +74,7 @@ class CueRunPlatform : public Platform {
         ++cues;
         if (onCue) onCue();
         cueAskedMs = clock.elapsed();
-        zq::PlaySoundCue(resource, engine->form().sound.checked);
+        player->PlaySoundCue(resource, engine->form().sound.checked);
         cueReturnedMs = clock.elapsed();
         inputsEnabledWhenCueReturned = engine->form().Command1.enabled;
     }
@@ -60,6 +85,7 @@ class CueRunPlatform : public Platform {
     qint64 CueMs() const { return cueReturnedMs - cueAskedMs; }
 
     Engine* engine = nullptr;
+    zq::sound::CuePlayer* player = nullptr;
     std::function<void()> onCue;  // called as the cue is asked for
     std::deque<float> draws;
     QStringList problems;
@@ -72,8 +98,9 @@ class CueRunPlatform : public Platform {
 // The engine after start-up, with "転落するまで続行" clear so that a Zelv
 // win ends the run.
 struct CueRun {
-    CueRun() {
+    explicit CueRun(zq::sound::CuePlayer& player) {
         platform.engine = &engine;
+        platform.player = &player;
         engine.Form_Load();
         engine.form().Check3.value = 0;
     }

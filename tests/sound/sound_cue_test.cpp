@@ -14,20 +14,6 @@
 
 namespace {
 
-int g_beeps = 0;
-int g_deviceQueries = 0;
-void CountBeep() {
-    ++g_beeps;
-}
-int CountRealDevices() {
-    ++g_deviceQueries;
-    return zq::DefaultSoundServices().outputDeviceCount();
-}
-int OneDevice() {
-    ++g_deviceQueries;
-    return 1;
-}
-
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -49,18 +35,17 @@ class SoundCueTest : public QObject {
     }
 
     void init() {
-        g_beeps = 0;
-        g_deviceQueries = 0;
-        previous_ = zq::SetSoundServices({&CountRealDevices, &CountBeep});
+        output_ = std::make_unique<zq::test::TestOutput>();
+        player_ = std::make_unique<zq::sound::CuePlayer>(*output_);
     }
-    void cleanup() { zq::SetSoundServices(previous_); }
 
     // The cue as embedded in the program is resources/cue.wav, unchanged,
     // and resource 101 is that sound.
     void embeddedCueIsTheCueFile() {
-        QCOMPARE(zq::WaveResourcePath(101), QStringLiteral(":/sound/101.wav"));
-        QCOMPARE(ReadFile(zq::WaveResourcePath(101)), ReadFile(kCueFile));
-        QCOMPARE(zq::WaveDurationMs(ReadFile(kCueFile)), 2999);  // 33,070 samples at 11,025 Hz
+        QCOMPARE(zq::sound::WaveResourcePath(101), QStringLiteral(":/sound/101.wav"));
+        QCOMPARE(ReadFile(zq::sound::WaveResourcePath(101)), ReadFile(kCueFile));
+        QCOMPARE(zq::sound::WaveDurationMs(ReadFile(kCueFile)),
+                 2999);  // 33,070 samples at 11,025 Hz
     }
 
     void waveDuration_data() {
@@ -79,41 +64,41 @@ class SoundCueTest : public QObject {
     void waveDuration() {
         QFETCH(QByteArray, wave);
         QFETCH(int, ms);
-        QCOMPARE(zq::WaveDurationMs(wave), ms);
+        QCOMPARE(zq::sound::WaveDurationMs(wave), ms);
     }
 
     // Sound switched off: nothing at all, not even the question whether
     // there is a device, and the last sound stays in the buffer.
     void soundOffIsSilent() {
-        const QByteArray before = zq::WaveBuffer();
+        const QByteArray before = player_->WaveBuffer();
         QElapsedTimer clock;
         clock.start();
-        zq::PlaySoundCue(101, false);
+        player_->PlaySoundCue(101, false);
         QVERIFY(clock.elapsed() < 500);
-        QCOMPARE(g_beeps, 0);
-        QCOMPARE(g_deviceQueries, 0);
-        QCOMPARE(zq::WaveBuffer(), before);
+        QCOMPARE(output_->beeps, 0);
+        QCOMPARE(output_->deviceQueries, 0);
+        QCOMPARE(player_->WaveBuffer(), before);
     }
 
     // No audio output device: one beep instead of the wave, which is not
     // even loaded.
     void noDeviceBeepsOnce() {
-        const QByteArray before = zq::WaveBuffer();
-        zq::PlaySoundCue(101, true);
-        QCOMPARE(g_deviceQueries, 1);
-        QCOMPARE(g_beeps, 1);
-        QCOMPARE(zq::WaveBuffer(), before);
+        const QByteArray before = player_->WaveBuffer();
+        player_->PlaySoundCue(101, true);
+        QCOMPARE(output_->deviceQueries, 1);
+        QCOMPARE(output_->beeps, 1);
+        QCOMPARE(player_->WaveBuffer(), before);
     }
 
     // A whole run that ends with a Zelv win, Sound checked, on a machine
     // with no audio server: the beep, and the run ends as usual.
     void zelvWinWithoutAudioServerBeepsAndEnds() {
-        zq::test::CueRun run;
+        zq::test::CueRun run(*player_);
         run.Run(zq::test::ZelvWinDraws());
         QVERIFY2(run.platform.problems.isEmpty(), qPrintable(run.platform.problems.join("; ")));
         QVERIFY(run.engine.wonThisRun());
         QCOMPARE(run.platform.cues, 1);
-        QCOMPARE(g_beeps, 1);
+        QCOMPARE(output_->beeps, 1);
         QVERIFY2(run.platform.CueMs() < 1000, "the beep must not wait like the wave");
         QCOMPARE(run.engine.form().Label30.Caption(), std::string("1"));
         QCOMPARE(run.engine.form().Label32.Caption(), std::string("1.00"));
@@ -141,35 +126,72 @@ class SoundCueTest : public QObject {
         QFETCH(int, resource);
         QFETCH(bool, replacesBuffer);
         QFETCH(QByteArray, bytes);
-        zq::SetSoundServices({&OneDevice, &CountBeep});
+        output_->forcedDevice = true;
         // Make the buffer hold something known: the broken sound first.
-        zq::PlayWaveResource(102);
-        const QByteArray held = zq::WaveBuffer();
+        player_->PlayWaveResource(102);
+        const QByteArray held = player_->WaveBuffer();
         QVERIFY(!held.isEmpty());
 
         QElapsedTimer clock;
         clock.start();
-        zq::PlaySoundCue(resource, true);
+        player_->PlaySoundCue(resource, true);
         QVERIFY2(clock.elapsed() < 2500, "a sound that cannot be played must not be waited for");
-        QCOMPARE(g_beeps, 0);
-        QCOMPARE(zq::WaveBuffer(), replacesBuffer ? bytes : held);
+        QCOMPARE(output_->beeps, 0);
+        QCOMPARE(player_->WaveBuffer(), replacesBuffer ? bytes : held);
     }
 
-    // A device is reported but the player cannot reach it (no audio server
-    // answers), so it never reports the end: the cue gives up after the
-    // sound's length and a margin instead of holding the run for ever.
-    void aPlayerThatNeverFinishesDoesNotHangTheRun() {
-        zq::SetSoundServices({&OneDevice, &CountBeep});
+    // A device is reported but no audio server answers: the sound cannot
+    // start, and the cue returns at once, silent, without a beep.
+    void aDeviceThatCannotPlayIsSilent() {
+        output_->forcedDevice = true;
         QElapsedTimer clock;
         clock.start();
-        zq::PlaySoundCue(101, true);
-        QVERIFY2(clock.elapsed() < 8000, "the wait for the player has no bound");
-        QCOMPARE(g_beeps, 0);
-        QCOMPARE(zq::WaveBuffer().size(), 33220);
+        player_->PlaySoundCue(101, true);
+        QVERIFY2(clock.elapsed() < 500,
+                 qPrintable(QStringLiteral("held %1 ms").arg(clock.elapsed())));
+        QCOMPARE(output_->beeps, 0);
+        QCOMPARE(player_->WaveBuffer().size(), 33220);
+    }
+
+    // An output that starts the sound but never reports its end: the cue
+    // gives up after the sound's length and the margin instead of holding
+    // the run for ever, and stops the output.
+    void anOutputThatNeverFinishesDoesNotHangTheRun() {
+        struct Silent : zq::sound::Output {
+            bool HasDevice() override { return true; }
+            bool Start(const zq::sound::Wave&, std::function<void()>) override { return true; }
+            void Stop() override { ++stops; }
+            int stops = 0;
+        } silent;
+        zq::sound::CuePlayer player(silent);
+        QElapsedTimer clock;
+        clock.start();
+        player.PlaySoundCue(101, true);
+        const qint64 held = clock.elapsed();
+        QVERIFY2(held >= 2999 + zq::sound::CuePlayer::kEndMarginMs - 50 &&
+                     held < 2999 + zq::sound::CuePlayer::kEndMarginMs + 1000,
+                 qPrintable(QStringLiteral("held %1 ms").arg(held)));
+        QCOMPARE(silent.stops, 1);
+    }
+
+    // The wave as the output gets it: the format of the file and exactly
+    // its samples.
+    void theCueIsReadAsItsFileSays() {
+        zq::sound::Wave wave;
+        const QByteArray cue = ReadFile(kCueFile);
+        QVERIFY(zq::sound::ParseWave(cue, &wave));
+        QCOMPARE(wave.sampleRate, 11025);
+        QCOMPARE(wave.channels, 1);
+        QCOMPARE(wave.bitsPerSample, 8);
+        QCOMPARE(wave.samples, cue.mid(58, 33070));
+        QCOMPARE(wave.DurationMs(), 2999);
+        QVERIFY(!zq::sound::ParseWave(ReadFile(QStringLiteral(":/sound/102.wav")), &wave));
+        QVERIFY(!zq::sound::ParseWave(ReadFile(QStringLiteral(":/sound/104.wav")), &wave));
     }
 
   private:
-    zq::SoundServices previous_{};
+    std::unique_ptr<zq::test::TestOutput> output_;
+    std::unique_ptr<zq::sound::CuePlayer> player_;
 };
 
 QTEST_MAIN(SoundCueTest)

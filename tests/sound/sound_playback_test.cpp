@@ -25,11 +25,6 @@ namespace {
 
 constexpr int kRecordRate = 44100;
 
-int g_beeps = 0;
-void CountBeep() {
-    ++g_beeps;
-}
-
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -131,17 +126,17 @@ class SoundPlaybackTest : public QObject {
   private slots:
     void initTestCase() {
         const QByteArray state = qgetenv("ZQ_AUDIO_SERVER");
-        QVERIFY2(!QMediaDevices::audioOutputs().isEmpty(),
+        QVERIFY2(zq::sound::MakeSystemOutput()->HasDevice(),
                  state == "unavailable"
                      ? "no audio output: scripts/audio-server.sh could not start PulseAudio "
                        "(see its warning above the test run)"
                      : "no audio output: run the tests through scripts/run-tests.sh (make test), "
                        "or `source scripts/audio-server.sh; start_audio_server` before ctest");
-        previous_ =
-            zq::SetSoundServices({zq::DefaultSoundServices().outputDeviceCount, &CountBeep});
     }
-    void cleanupTestCase() { zq::SetSoundServices(previous_); }
-    void init() { g_beeps = 0; }
+    void init() {
+        output_ = std::make_unique<zq::test::TestOutput>();
+        player_ = std::make_unique<zq::sound::CuePlayer>(*output_);
+    }
 
     // A run that ends with a Zelv win, Sound checked: about 3 s of the cue
     // comes out of the sink, the run waits for it with its inputs locked,
@@ -155,7 +150,7 @@ class SoundPlaybackTest : public QObject {
         QObject::connect(&repaint, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
         repaint.start(50);
 
-        zq::test::CueRun run;
+        zq::test::CueRun run(*player_);
         int paintsWhenCueAsked = -1;
         run.platform.onCue = [&] { paintsWhenCueAsked = window.paints; };
         MonitorRecorder recorder;
@@ -168,17 +163,18 @@ class SoundPlaybackTest : public QObject {
         QVERIFY2(run.platform.problems.isEmpty(), qPrintable(run.platform.problems.join("; ")));
         QVERIFY(run.engine.wonThisRun());
         QCOMPARE(run.platform.cues, 1);
-        QCOMPARE(g_beeps, 0);
-        QCOMPARE(zq::WaveBuffer(), ReadFile(QStringLiteral(ZQ_RESOURCES_DIR "/cue.wav")));
+        QCOMPARE(output_->beeps, 0);
+        QCOMPARE(player_->WaveBuffer(), ReadFile(QStringLiteral(ZQ_RESOURCES_DIR "/cue.wav")));
         qInfo("cue: %.2f s of sound over %.2f s; the cue held the run %lld ms; %d paints meanwhile",
               heard.soundSeconds, heard.spanSeconds, run.platform.CueMs(), paintsDuringCue);
         QVERIFY2(heard.spanSeconds >= 2.7 && heard.spanSeconds <= 3.4,
                  qPrintable(QStringLiteral("sound lasted %1 s").arg(heard.spanSeconds)));
         QVERIFY2(heard.soundSeconds >= 2.6,
                  qPrintable(QStringLiteral("only %1 s of sound").arg(heard.soundSeconds)));
-        // The run waited for the whole sound, with the inputs still locked.
+        // The run waited for the whole sound, with the inputs still locked,
+        // and no longer than the sound and 0.3 s.
         QVERIFY2(
-            run.platform.CueMs() >= 2900,
+            run.platform.CueMs() >= 2950 && run.platform.CueMs() <= 2999 + 300,
             qPrintable(QStringLiteral("the cue returned after %1 ms").arg(run.platform.CueMs())));
         QVERIFY(!run.platform.inputsEnabledWhenCueReturned);
         QVERIFY(run.engine.form().Command1.enabled);
@@ -198,7 +194,7 @@ class SoundPlaybackTest : public QObject {
     }
     void silentCases() {
         QFETCH(int, what);
-        zq::test::CueRun run;
+        zq::test::CueRun run(*player_);
         MonitorRecorder recorder;
         QString why;
         QVERIFY2(recorder.Start(&why), qPrintable(why));
@@ -215,19 +211,73 @@ class SoundPlaybackTest : public QObject {
             QVERIFY(!run.engine.wonThisRun());
             QCOMPARE(run.platform.cues, 0);
         } else {
-            zq::PlaySoundCue(102, true);
+            player_->PlaySoundCue(102, true);
         }
         const qint64 elapsed = clock.elapsed();
         const Loudness heard = Measure(recorder.Stop());
         QVERIFY2(run.platform.problems.isEmpty(), qPrintable(run.platform.problems.join("; ")));
         QCOMPARE(heard.soundSeconds, 0.0);
-        QCOMPARE(g_beeps, 0);
+        QCOMPARE(output_->beeps, 0);
         QVERIFY2(elapsed < 2500, qPrintable(QStringLiteral("held %1 ms").arg(elapsed)));
         QVERIFY(run.engine.form().Command1.enabled);
     }
 
+    // The program ending while the cue plays (its event loops told to
+    // quit): the sound stops and the cue returns at once.
+    void theProgramsEndCutsTheCueShort() {
+        QElapsedTimer clock;
+        QTimer::singleShot(1000, [] { QCoreApplication::exit(0); });
+        clock.start();
+        player_->PlaySoundCue(101, true);
+        const qint64 held = clock.elapsed();
+        // Let this test's own event loops run again.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        qInfo("ended 1000 ms into the cue: returned after %lld ms", held);
+        QVERIFY2(held >= 950 && held <= 1000 + 300,
+                 qPrintable(QStringLiteral("returned after %1 ms").arg(held)));
+    }
+
+    // The audio server goes away mid-session: the next cue is the beep,
+    // and does not wait. It comes back: the next cue is heard again.
+    void theCueFollowsTheAudioServerAwayAndBack() {
+        const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QVERIFY(!dir.isEmpty());
+        QProcess kill;
+        kill.start(QStringLiteral("pulseaudio"), {QStringLiteral("-k")});
+        QVERIFY(kill.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!zq::sound::MakeSystemOutput()->HasDevice(), 5000);
+        QElapsedTimer clock;
+        clock.start();
+        player_->PlaySoundCue(101, true);
+        qInfo("server gone: the cue beeped %d time(s) in %lld ms", output_->beeps, clock.elapsed());
+        QCOMPARE(output_->beeps, 1);
+        QVERIFY(clock.elapsed() < 500);
+
+        QProcess start;
+        start.start(QStringLiteral("bash"),
+                    {QStringLiteral(ZQ_SOURCE_DIR "/scripts/audio-server.sh"),
+                     QStringLiteral("daemon"), dir});
+        QVERIFY(start.waitForFinished(10000));
+        QCOMPARE(start.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(zq::sound::MakeSystemOutput()->HasDevice(), 5000);
+        MonitorRecorder recorder;
+        QString why;
+        QVERIFY2(recorder.Start(&why), qPrintable(why));
+        clock.restart();
+        player_->PlaySoundCue(101, true);
+        const qint64 held = clock.elapsed();
+        const Loudness heard = Measure(recorder.Stop());
+        qInfo("server back: %.2f s of sound, the cue held %lld ms", heard.soundSeconds, held);
+        QCOMPARE(output_->beeps, 1);
+        QVERIFY2(held <= 2999 + 300, qPrintable(QStringLiteral("held %1 ms").arg(held)));
+        QVERIFY2(heard.soundSeconds >= 2.6,
+                 qPrintable(QStringLiteral("only %1 s of sound").arg(heard.soundSeconds)));
+    }
+
   private:
-    zq::SoundServices previous_{};
+    std::unique_ptr<zq::test::TestOutput> output_;
+    std::unique_ptr<zq::sound::CuePlayer> player_;
 };
 
 QTEST_MAIN(SoundPlaybackTest)
