@@ -73,6 +73,15 @@ double HeadlessSpinsPerSecond(int combo3Index) {
     return spins / seconds;
 }
 
+// The window's services here: the program's draws, no sound, no end.
+class BenchServices : public zq::app::Services {
+  public:
+    float Uniform() override { return rng.Uniform24(); }
+    void PlaySoundCue(int, bool) override {}
+    void Exit() override {}
+    zq::Xoshiro256pp rng{zq::EntropySeed()};
+};
+
 struct WindowFigures {
     double spinsPerSecond;
     double stopMedianMs;
@@ -80,8 +89,8 @@ struct WindowFigures {
 };
 
 WindowFigures WindowRuns(zq::app::MainWindow& window, int combo3Index) {
-    window.engine().form().Combo3.SetIndex(combo3Index);
-    MakeRunsEndless(window.engine().form());
+    window.Engine().form().Combo3.SetIndex(combo3Index);
+    MakeRunsEndless(window.Engine().form());
     window.Refresh();
     auto* start = qobject_cast<QPushButton*>(window.ControlWidget("Command1"));
     auto* stop = qobject_cast<QPushButton*>(window.ControlWidget("Command2"));
@@ -99,7 +108,7 @@ WindowFigures WindowRuns(zq::app::MainWindow& window, int combo3Index) {
         const auto end = Clock::now();
         user.join();
         seconds += Seconds(end - begin);
-        spins += window.engine().spinCount();
+        spins += window.Engine().spinCount();
         latencies.push_back(Seconds(end - stopPosted) * 1000);
     }
     std::sort(latencies.begin(), latencies.end());
@@ -113,7 +122,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zq::app::SetUpApplication();
-    zq::app::MainWindow window(zq::app::ProgramVersionText());
+    BenchServices services;
+    zq::app::MainWindow window(zq::app::ProgramVersionText(), services);
     window.show();
 
     std::printf("platform: %s, %d runs of %lld ms each, no fall (runs end by Stop)\n",

@@ -82,6 +82,61 @@ constexpr struct {
     {"Label27", "ハズレ 当選回数"},
 };
 
+// How each kind of widget shows its control. A text is written only when it
+// has changed since the last time.
+using Show = std::function<void(bool history)>;
+
+Show ShowCaption(const zq::TextField& model, QLabel* w) {
+    return [&model, w, shown = std::string()](bool) mutable {
+        std::string text = model.Text();
+        if (text == shown) return;
+        shown = std::move(text);
+        const QString s = QString::fromStdString(shown);
+        w->setText(s);
+        // A named figure: the screen reader says its name, then this.
+        if (!w->accessibleName().isEmpty()) w->setAccessibleDescription(s);
+    };
+}
+
+Show ShowText(const zq::TextField& model, QLineEdit* w) {
+    return [&model, w, shown = std::string()](bool) mutable {
+        std::string text = model.Text();
+        if (text == shown) return;
+        shown = std::move(text);
+        w->setText(QString::fromStdString(shown));
+        w->setCursorPosition(0);
+    };
+}
+
+Show ShowHistory(const zq::HistoryBox& model, QPlainTextEdit* w) {
+    return [&model, w, shown = std::string()](bool history) mutable {
+        if (!history) return;
+        std::string text = model.Text();
+        if (text == shown) return;
+        shown = std::move(text);
+        w->setPlainText(
+            QString::fromStdString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    };
+}
+
+Show ShowCheck(const zq::CheckBox& model, QCheckBox* w) {
+    return [&model, w](bool) {
+        if (w->isChecked() != (model.value == 1)) w->setChecked(model.value == 1);
+    };
+}
+
+Show ShowSelection(const zq::ComboBox& model, QComboBox* w) {
+    return [&model, w](bool) {
+        if (w->currentIndex() == model.Index()) return;
+        const QSignalBlocker quiet(w);
+        w->setCurrentIndex(model.Index());
+    };
+}
+
+Show ShowFill(const zq::Shape& model, LampWidget* w) {
+    return [&model, w](bool) { w->SetFillColor(model.fillColor); };
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const std::string& versionText, Services& services, QWidget* parent)
@@ -167,9 +222,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QWidget* MainWindow::Bind(zq::Control& control, QWidget* widget, Kind kind) {
+QWidget* MainWindow::Bind(zq::Control& control, QWidget* widget,
+                          std::function<void(bool history)> show) {
     widget->setObjectName(QString::fromUtf8(control.name));
-    bindings_.push_back({&control, widget, kind, {}});
+    bindings_.push_back({&control, widget, std::move(show)});
     return widget;
 }
 
@@ -195,7 +251,7 @@ void MainWindow::BuildWidgets() {
             p.setColor(QPalette::WindowText, FromBgr(style.color));
             w->setPalette(p);
         }
-        Bind(model, w, Kind::Label);
+        Bind(model, w, ShowCaption(model, w));
         return w;
     };
     // Read-only text boxes on the button-face background.
@@ -213,20 +269,20 @@ void MainWindow::BuildWidgets() {
         w->setPalette(p);
         // They stop no Tab; a click still focuses them, to copy a figure.
         w->setFocusPolicy(Qt::ClickFocus);
-        Bind(model, w, Kind::Display);
+        Bind(model, w, ShowText(model, w));
         return w;
     };
     const auto frame = [&](zq::Frame& model, const Twips& t) {
         auto* w = new QGroupBox(QString::fromUtf8(model.caption), client);
         place(w, t);
-        Bind(model, w, Kind::Frame);
+        Bind(model, w);
         return w;
     };
     const auto check = [&](zq::CheckBox& model, const Twips& t) {
         auto* w = new QCheckBox(QString::fromUtf8(model.caption), client);
         place(w, t);
         w->setChecked(model.value == 1);
-        Bind(model, w, Kind::Check);
+        Bind(model, w, ShowCheck(model, w));
         // The user's click is written into the model at once.
         connect(w, &QCheckBox::clicked, this, [this, &model](bool on) {
             model.value = on ? 1 : 0;
@@ -247,7 +303,7 @@ void MainWindow::BuildWidgets() {
         // and clear the statistics.
         w->setFocusPolicy(Qt::StrongFocus);
         w->installEventFilter(this);
-        Bind(model, w, Kind::Combo);
+        Bind(model, w, ShowSelection(model, w));
         connect(w, &QComboBox::activated, this,
                 [this, &model](int index) { ComboChosen(model, index); });
         return w;
@@ -257,23 +313,23 @@ void MainWindow::BuildWidgets() {
         place(w, t);
         // Enter presses the button that has the focus, as Space does.
         w->setAutoDefault(true);
-        Bind(model, w, Kind::Button);
+        Bind(model, w);
         connect(w, &QPushButton::clicked, this, handler);
         return w;
     };
     // The hidden storage: never shown, never focused.
-    const auto hidden = [&](zq::Control& model, QWidget* w, const Twips& t, Kind kind) {
+    const auto hidden = [&](zq::Control& model, QWidget* w, const Twips& t, Show show) {
         place(w, t);
         w->setFocusPolicy(Qt::NoFocus);
         w->hide();
-        Bind(model, w, kind);
+        Bind(model, w, std::move(show));
     };
 
     // Top strip: the lamp with the logo in front of it.
     auto* lamp = new LampWidget(client);
     place(lamp, {120, 120, 1095, 1095});
     lamp->SetFillColor(f.Shape1.fillColor);
-    Bind(f.Shape1, lamp, Kind::Lamp);
+    Bind(f.Shape1, lamp, ShowFill(f.Shape1, lamp));
     const LabelStyle logo{Qt::AlignHCenter, 8.25};
     label(client, f.Label16, {300, 480, 735, 135}, logo)->setAlignment(Qt::AlignCenter);
     label(client, f.Label37, {300, 720, 735, 135}, logo)->setAlignment(Qt::AlignCenter);
@@ -308,7 +364,7 @@ void MainWindow::BuildWidgets() {
         QPalette p = w->palette();
         p.setColor(QPalette::Base, p.color(QPalette::Button));
         w->setPalette(p);
-        Bind(f.Text14, w, Kind::History);
+        Bind(f.Text14, w, ShowHistory(f.Text14, w));
     }
 
     // Setting row.
@@ -397,13 +453,13 @@ void MainWindow::BuildWidgets() {
     };
     for (const auto& s : storage) {
         if (s.isLabel) {
-            hidden(s.model, new QLabel(QString::fromUtf8(s.model.Text()), client), s.place,
-                   Kind::Label);
+            auto* w = new QLabel(QString::fromUtf8(s.model.Text()), client);
+            hidden(s.model, w, s.place, ShowCaption(s.model, w));
         } else {
             auto* w = new QLineEdit(QString::fromUtf8(s.model.Text()), client);
             w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             w->setReadOnly(true);
-            hidden(s.model, w, s.place, Kind::Display);
+            hidden(s.model, w, s.place, ShowText(s.model, w));
         }
     }
 
@@ -510,58 +566,7 @@ void MainWindow::RefreshBinding(Binding& b, bool history) {
     QWidget* w = b.widget;
     if (w->isHidden() == c.visible) w->setVisible(c.visible);
     if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
-
-    const auto setTextIfChanged = [&b](std::string text, auto&& apply) {
-        if (text == b.shown) return;
-        b.shown = std::move(text);
-        apply(QString::fromStdString(b.shown));
-    };
-    switch (b.kind) {
-        case Kind::Label:
-            setTextIfChanged(static_cast<const zq::TextField&>(c).Text(), [w](const QString& s) {
-                static_cast<QLabel*>(w)->setText(s);
-                // A named figure: the screen reader says its name, then this.
-                if (!w->accessibleName().isEmpty()) w->setAccessibleDescription(s);
-            });
-            break;
-        case Kind::Display:
-            setTextIfChanged(static_cast<const zq::TextField&>(c).Text(), [w](const QString& s) {
-                auto* e = static_cast<QLineEdit*>(w);
-                e->setText(s);
-                e->setCursorPosition(0);
-            });
-            break;
-        case Kind::History: {
-            if (!history) break;
-            const auto& list = static_cast<const zq::HistoryBox&>(c);
-            setTextIfChanged(list.Text(), [w](QString s) {
-                s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                static_cast<QPlainTextEdit*>(w)->setPlainText(s);
-            });
-            break;
-        }
-        case Kind::Check: {
-            auto* box = static_cast<QCheckBox*>(w);
-            const bool on = static_cast<const zq::CheckBox&>(c).value == 1;
-            if (box->isChecked() != on) box->setChecked(on);
-            break;
-        }
-        case Kind::Combo: {
-            auto* box = static_cast<QComboBox*>(w);
-            const int index = static_cast<const zq::ComboBox&>(c).Index();
-            if (box->currentIndex() != index) {
-                const QSignalBlocker quiet(box);
-                box->setCurrentIndex(index);
-            }
-            break;
-        }
-        case Kind::Lamp:
-            static_cast<LampWidget*>(w)->SetFillColor(static_cast<const zq::Shape&>(c).fillColor);
-            break;
-        case Kind::Button:
-        case Kind::Frame:
-            break;
-    }
+    if (b.show) b.show(history);
 }
 
 void MainWindow::AfterHandler() {

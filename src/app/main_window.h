@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,8 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     MainWindow(const std::string& versionText, Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    zq::Engine& engine() { return engine_; }
+    // The engine and its model of this window.
+    zq::Engine& Engine() { return engine_; }
 
     // The widget of a control of the model, by its control name (nullptr for
     // a name the window does not have).
@@ -74,12 +76,15 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     bool SoundOn() const override;
     QWidget* DialogParent() override { return this; }
 
-    enum class Kind { Label, Display, History, Check, Combo, Button, Frame, Lamp };
+    // A control of the model and the widget that shows it. `show` writes
+    // the control's caption, text, check, selection or colour into the
+    // widget (history: the slow history box may be rewritten too); made
+    // with the two's own types, it needs no cast. Visibility and enabled
+    // state are common to all.
     struct Binding {
         zq::Control* control;
         QWidget* widget;
-        Kind kind;
-        std::string shown;  // the text last written into the widget
+        std::function<void(bool history)> show;
     };
 
     // Puts the window's outer frame at the screen's corner once the window
@@ -90,7 +95,8 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     void BuildWidgets();
     void BuildMenus();
     void SetTabOrder();
-    QWidget* Bind(zq::Control& control, QWidget* widget, Kind kind);
+    QWidget* Bind(zq::Control& control, QWidget* widget,
+                  std::function<void(bool history)> show = {});
     void RefreshBinding(Binding& b, bool history);
     // After a handler: refresh, and give the focus to the control the model
     // names.

@@ -11,6 +11,7 @@
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
+#include "app/program_services.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ class FrameTest : public QObject {
     void initTestCase() { zq::app::SetUpApplication(); }
 
     void theTitleBarStandsAtTheScreensCorner() {
-        zq::app::MainWindow window(zq::app::ProgramVersionText());
+        zq::app::ProgramServices services;
+        zq::app::MainWindow window(zq::app::ProgramVersionText(), services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const WId id = window.winId();

@@ -140,7 +140,7 @@ class MainWindowTest : public QObject {
         if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
         qFatal("no text in %s", name);
     }
-    zq::Engine& Engine() { return window_->engine(); }
+    zq::Engine& Engine() { return window_->Engine(); }
     // The title, from the version numbers of the build.
     static QString ExpectedTitle() {
         return QStringLiteral("Zelvona Quindo Simulator Ver%1.%2")

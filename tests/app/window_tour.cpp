@@ -77,17 +77,17 @@ int main(int argc, char* argv[]) {
     shoot("1-average.png");
 
     // A run that ends with a Zelv win (転落するまで続行 cleared).
-    window.engine().form().Check3.value = 0;
+    window.Engine().form().Check3.value = 0;
     window.Refresh();
     services.draws = {SpinValue(kFifteenSpin), SpinValue(kMissSpin), LotteryDraw(1),
                       AddOnDraw(1000)};
     services.duringCue = [&] { shoot("2-cue.png"); };
     start->click();
     services.duringCue = nullptr;
-    window.engine().form().Check3.value = 1;
+    window.Engine().form().Check3.value = 1;
 
     // 999 cherries, then a fall, with 500 entries of history.
-    window.engine().form().Combo3.SetIndex(5);
+    window.Engine().form().Combo3.SetIndex(5);
     window.Refresh();
     services.draws.clear();
     for (int i = 0; i < 999; ++i)
@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
     shoot("3-cherries.png");
 
     // The widest figures the counters are made for.
-    zq::Form1& f = window.engine().form();
+    zq::Form1& f = window.Engine().form();
     for (zq::Label* counter : {&f.Label2, &f.Label30, &f.Label31, &f.Label42, &f.Label39,
                                &f.Label23, &f.Label24, &f.Label25, &f.Label26, &f.Label27})
         counter->SetNumber(9999999);
