@@ -18,6 +18,7 @@
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
+#include "app/program_services.h"
 #include "engine/engine.h"
 #include "engine/random.h"
 
@@ -73,13 +74,10 @@ double HeadlessSpinsPerSecond(int combo3Index) {
     return spins / seconds;
 }
 
-// The window's services here: the program's draws, no sound, no end.
-class BenchServices : public zq::app::Services {
+// The window's services here: the program's draws, no sound.
+class BenchServices : public zq::app::ProgramServices {
   public:
-    float Uniform() override { return rng.Uniform24(); }
     void PlaySoundCue(int, bool) override {}
-    void Exit() override {}
-    zq::Xoshiro256pp rng{zq::EntropySeed()};
 };
 
 struct WindowFigures {

@@ -83,11 +83,11 @@ constexpr struct {
 };
 
 // How each kind of widget shows its control. A text is written only when it
-// has changed since the last time.
-using Show = std::function<void(bool history)>;
+// differs from `shown`, the text last written into the widget.
+using Show = std::function<void(bool history, std::string& shown)>;
 
 Show ShowCaption(const zq::TextField& model, QLabel* w) {
-    return [&model, w, shown = std::string()](bool) mutable {
+    return [&model, w](bool, std::string& shown) {
         std::string text = model.Text();
         if (text == shown) return;
         shown = std::move(text);
@@ -99,7 +99,7 @@ Show ShowCaption(const zq::TextField& model, QLabel* w) {
 }
 
 Show ShowText(const zq::TextField& model, QLineEdit* w) {
-    return [&model, w, shown = std::string()](bool) mutable {
+    return [&model, w](bool, std::string& shown) {
         std::string text = model.Text();
         if (text == shown) return;
         shown = std::move(text);
@@ -109,7 +109,7 @@ Show ShowText(const zq::TextField& model, QLineEdit* w) {
 }
 
 Show ShowHistory(const zq::HistoryBox& model, QPlainTextEdit* w) {
-    return [&model, w, shown = std::string()](bool history) mutable {
+    return [&model, w](bool history, std::string& shown) {
         if (!history) return;
         std::string text = model.Text();
         if (text == shown) return;
@@ -120,13 +120,13 @@ Show ShowHistory(const zq::HistoryBox& model, QPlainTextEdit* w) {
 }
 
 Show ShowCheck(const zq::CheckBox& model, QCheckBox* w) {
-    return [&model, w](bool) {
+    return [&model, w](bool, std::string&) {
         if (w->isChecked() != (model.value == 1)) w->setChecked(model.value == 1);
     };
 }
 
 Show ShowSelection(const zq::ComboBox& model, QComboBox* w) {
-    return [&model, w](bool) {
+    return [&model, w](bool, std::string&) {
         if (w->currentIndex() == model.Index()) return;
         const QSignalBlocker quiet(w);
         w->setCurrentIndex(model.Index());
@@ -134,7 +134,7 @@ Show ShowSelection(const zq::ComboBox& model, QComboBox* w) {
 }
 
 Show ShowFill(const zq::Shape& model, LampWidget* w) {
-    return [&model, w](bool) { w->SetFillColor(model.fillColor); };
+    return [&model, w](bool, std::string&) { w->SetFillColor(model.fillColor); };
 }
 
 }  // namespace
@@ -223,9 +223,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QWidget* MainWindow::Bind(zq::Control& control, QWidget* widget,
-                          std::function<void(bool history)> show) {
+                          std::function<void(bool history, std::string& shown)> show) {
     widget->setObjectName(QString::fromUtf8(control.name));
-    bindings_.push_back({&control, widget, std::move(show)});
+    bindings_.push_back({&control, widget, std::move(show), {}});
     return widget;
 }
 
@@ -566,7 +566,7 @@ void MainWindow::RefreshBinding(Binding& b, bool history) {
     QWidget* w = b.widget;
     if (w->isHidden() == c.visible) w->setVisible(c.visible);
     if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
-    if (b.show) b.show(history);
+    if (b.show) b.show(history, b.shown);
 }
 
 void MainWindow::AfterHandler() {

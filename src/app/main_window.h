@@ -84,7 +84,8 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     struct Binding {
         zq::Control* control;
         QWidget* widget;
-        std::function<void(bool history)> show;
+        std::function<void(bool history, std::string& shown)> show;
+        std::string shown;  // the text last written into the widget
     };
 
     // Puts the window's outer frame at the screen's corner once the window
@@ -96,7 +97,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     void BuildMenus();
     void SetTabOrder();
     QWidget* Bind(zq::Control& control, QWidget* widget,
-                  std::function<void(bool history)> show = {});
+                  std::function<void(bool history, std::string& shown)> show = {});
     void RefreshBinding(Binding& b, bool history);
     // After a handler: refresh, and give the focus to the control the model
     // names.

@@ -9,6 +9,7 @@
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
+#include "app/program_services.h"
 #include "app/readme.h"
 
 namespace {
@@ -97,8 +98,11 @@ class ReadmeTest : public QObject {
         QTemporaryDir elsewhere;
         QVERIFY(QDir::setCurrent(elsewhere.path()));
 
-        zq::app::MainWindow window(zq::app::ProgramVersionText());
-        window.exitApplication = [] {};
+        // The program's services, without its end: the test goes on.
+        struct Services : zq::app::ProgramServices {
+            void Exit() override {}
+        } services;
+        zq::app::MainWindow window(zq::app::ProgramVersionText(), services);
         window.show();
         window.MenuAction("readme")->trigger();
 

@@ -14,9 +14,18 @@
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
+#include "app/program_services.h"
 #include "estimateui/estimate_window.h"
 
 using zq::app::MainWindow;
+
+namespace {
+// The program's own draws, without its sound: a run here needs no cue.
+class QuietServices : public zq::app::ProgramServices {
+  public:
+    void PlaySoundCue(int, bool) override {}
+};
+}  // namespace
 using zq::estimateui::EstimateWindow;
 
 namespace {
@@ -25,6 +34,7 @@ class EstimateWindowTest : public QObject {
     Q_OBJECT
 
   private:
+    QuietServices services_;
     std::unique_ptr<MainWindow> main_;
     QPointer<EstimateWindow> estimator_;
 
@@ -60,7 +70,7 @@ class EstimateWindowTest : public QObject {
     void initTestCase() { zq::app::SetUpApplication(); }
 
     void init() {
-        main_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText());
+        main_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText(), services_);
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
         QAction* item = main_->findChild<QAction*>("estimate");
@@ -142,7 +152,7 @@ class EstimateWindowTest : public QObject {
         for (int run = 0; run < 5; ++run) {
             const QString before = MainText("Label31");
             Start();
-            QVERIFY(!main_->engine().Running());
+            QVERIFY(!main_->Engine().Running());
             // The main window shows what it always shows after a run.
             QCOMPARE(MainText("Label30"), QString::number(run + 1));
             spins += MainText("Label2").toULongLong();
