@@ -797,17 +797,19 @@ class MainWindowTest : public QObject {
     }
 
     // A history full of the longest entries: one entry, one line, and a
-    // three-digit cherry entry fits the box's width whole.
+    // cherry entry of three digits (all a "500回" history holds in a run of
+    // up to 999 spins) fits the box's width whole.
     void historyEntriesStayOnOneLine() {
         W<QComboBox>("Combo3")->setCurrentIndex(5);
         Engine().form().Combo3.SetIndex(5);  // "500回"
-        for (int i = 0; i < 999; ++i)
+        // Four-digit entries too: wider than the box, still one line each.
+        for (int i = 0; i < 1499; ++i)
             draws_.insert(draws_.end(), {Spin(kCherrySpin), Lottery(256)});
         draws_.insert(draws_.end(), {Spin(kReplaySpin), Lottery(1)});
         Start();
         auto* box = W<QPlainTextEdit>("Text14");
         QCOMPARE(box->document()->blockCount(), 500);
-        QCOMPARE(box->document()->findBlockByNumber(1).text(), QStringLiteral("999:チェリー"));
+        QCOMPARE(box->document()->findBlockByNumber(1).text(), QStringLiteral("1499:チェリー"));
         for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
             box->document()->documentLayout()->blockBoundingRect(b);  // lays the block out
             QVERIFY2(
