@@ -19,7 +19,7 @@ void RunBatchBench(benchmark::State& state, unsigned threads) {
     for (auto _ : state) {
         ++job.seed;
         const auto result = zq::batch::RunBatch(job);
-        spins += result.pairs[0].tally.spins;
+        spins += result.pairs[0].tally.spins.sum;
         benchmark::DoNotOptimize(spins);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(spins));

@@ -666,8 +666,8 @@ void MainWindow::batch_Click() {
         return;
     }
     const zq::Form1& f = engine_.form();
-    auto* dialog =
-        new zq::BatchDialog(this, f.Combo1.Index() + 1, f.Combo2.Index() + 1, f.Check3.Checked());
+    auto* dialog = new zq::batchui::BatchDialog(this, f.Combo1.Index() + 1, f.Combo2.Index() + 1,
+                                                f.Check3.Checked());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     batchDialog_ = dialog;
     dialog->show();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -9,25 +11,47 @@
 
 namespace zq::batch {
 
+Sum128 Product(std::uint64_t a, std::uint64_t b) {
+    // Schoolbook multiplication in 32-bit halves.
+    const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32;
+    const std::uint64_t bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
+    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    Sum128 p;
+    p.lo = (mid << 32) | (ll & 0xFFFFFFFFu);
+    p.hi = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+    return p;
+}
+
+void Moments::Add(std::uint64_t v) {
+    sum += v;
+    const Sum128 sq = Product(v, v);
+    sumSq.Add(sq);
+    // v^3 = sq * v with v < 2^42: sq.hi * v stays below 2^64.
+    Sum128 cube = Product(sq.lo, v);
+    cube.hi += sq.hi * v;
+    sumCube.Add(cube);
+}
+
+void Moments::Merge(const Moments& o) {
+    sum += o.sum;
+    sumSq.Add(o.sumSq);
+    sumCube.Add(o.sumCube);
+}
+
 void Tally::Add(const StayOutcome& s) {
     ++stays;
-    spins += s.spins;
-    spinsSq.Add(std::uint64_t{s.spins} * s.spins);
+    spins.Add(s.spins);
     longest = std::max(longest, s.spins);
     for (std::size_t r = 0; r < roles.size(); ++r) {
-        const std::uint64_t c = s.roles[r];
-        roles[r] += c;
-        rolesSq[r].Add(c * c);
-        rolesBySpins[r].Add(c * s.spins);
+        roles[r].Add(s.roles[r]);
+        rolesBySpins[r].Add(std::uint64_t{s.roles[r]} * s.spins);
     }
-    wins += s.wins;
-    winsSq.Add(std::uint64_t{s.wins} * s.wins);
+    wins.Add(s.wins);
     staysWithWin += s.wins > 0 ? 1 : 0;
-    units += s.units;
-    unitsSq.Add(std::uint64_t{s.units} * s.units);
-    streakSum += s.streakSum;
-    streakSumSq.Add(s.streakSum * s.streakSum);
-    streakSumByWins.Add(s.streakSum * s.wins);
+    units.Add(s.units);
+    streakSum.Add(s.streakSum);
+    streakSumByWins.Add(Product(s.streakSum, s.wins));
     if (s.spins <= kSpinBins)
         ++spinHist[s.spins];
     else
@@ -40,29 +64,44 @@ void Tally::Add(const StayOutcome& s) {
 
 void Tally::Merge(const Tally& o) {
     stays += o.stays;
-    spins += o.spins;
-    spinsSq.Add(o.spinsSq);
+    spins.Merge(o.spins);
     longest = std::max(longest, o.longest);
     for (std::size_t r = 0; r < roles.size(); ++r) {
-        roles[r] += o.roles[r];
-        rolesSq[r].Add(o.rolesSq[r]);
+        roles[r].Merge(o.roles[r]);
         rolesBySpins[r].Add(o.rolesBySpins[r]);
     }
-    wins += o.wins;
-    winsSq.Add(o.winsSq);
+    wins.Merge(o.wins);
     staysWithWin += o.staysWithWin;
-    units += o.units;
-    unitsSq.Add(o.unitsSq);
-    streakSum += o.streakSum;
-    streakSumSq.Add(o.streakSumSq);
+    units.Merge(o.units);
+    streakSum.Merge(o.streakSum);
     streakSumByWins.Add(o.streakSumByWins);
     for (std::size_t i = 0; i < spinHist.size(); ++i) spinHist[i] += o.spinHist[i];
     for (std::size_t i = 0; i < unitHist.size(); ++i) unitHist[i] += o.unitHist[i];
     // Sorted, so that the merged tally is the same whatever the merge order.
-    spinOverflow.insert(spinOverflow.end(), o.spinOverflow.begin(), o.spinOverflow.end());
-    std::sort(spinOverflow.begin(), spinOverflow.end());
-    unitOverflow.insert(unitOverflow.end(), o.unitOverflow.begin(), o.unitOverflow.end());
-    std::sort(unitOverflow.begin(), unitOverflow.end());
+    if (!o.spinOverflow.empty()) {
+        spinOverflow.insert(spinOverflow.end(), o.spinOverflow.begin(), o.spinOverflow.end());
+        std::sort(spinOverflow.begin(), spinOverflow.end());
+    }
+    if (!o.unitOverflow.empty()) {
+        unitOverflow.insert(unitOverflow.end(), o.unitOverflow.begin(), o.unitOverflow.end());
+        std::sort(unitOverflow.begin(), unitOverflow.end());
+    }
+}
+
+void Tally::Clear() {
+    // Field by field, keeping the histograms' memory (a test holds this to
+    // a fresh tally, so that a new field cannot be forgotten here).
+    stays = 0;
+    spins = wins = units = streakSum = Moments{};
+    longest = 0;
+    staysWithWin = 0;
+    roles = {};
+    rolesBySpins = {};
+    streakSumByWins = {};
+    std::fill(spinHist.begin(), spinHist.end(), 0);
+    spinOverflow.clear();
+    std::fill(unitHist.begin(), unitHist.end(), 0);
+    unitOverflow.clear();
 }
 
 std::uint64_t Tally::StaysWithSpins(std::uint64_t n) const {
@@ -110,40 +149,69 @@ BatchResult RunBatch(const Job& job, Control* control, const std::function<void(
         base.Jump();
     }
 
+    // One tally per pair, each with its lock; a worker simulates a block into
+    // a tally of its own and adds it to the pair's when the block is done.
+    std::vector<Tally> totals(job.pairs.size());
+    const auto pairLocks = std::make_unique<std::mutex[]>(job.pairs.size());
+
     const std::uint64_t items = blocksPerPair * job.pairs.size();
     std::atomic<std::uint64_t> nextItem{0};
     const unsigned threadCount = static_cast<unsigned>(std::min<std::uint64_t>(job.threads, items));
-    std::vector<std::vector<Tally>> perThread(threadCount);
 
-    std::mutex mutex;
+    std::mutex mutex;  // guards running and failure
     std::condition_variable done;
-    unsigned running = threadCount;
+    unsigned running = 0;
+    std::exception_ptr failure;
+    auto fail = [&](std::exception_ptr e) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = e;
+        ctl.cancel.store(true);
+    };
 
-    auto worker = [&](unsigned t) {
-        std::vector<Tally>& tallies = perThread[t];
-        tallies.resize(job.pairs.size());
-        for (;;) {
-            if (ctl.cancel.load(std::memory_order_relaxed)) break;
-            const std::uint64_t item = nextItem.fetch_add(1, std::memory_order_relaxed);
-            if (item >= items) break;
-            const std::size_t pair = static_cast<std::size_t>(item / blocksPerPair);
-            const std::uint64_t block = item % blocksPerPair;
-            const std::uint64_t first = block * kBlockStays;
-            const std::uint64_t count = std::min(kBlockStays, job.staysPerPair - first);
-            Xoshiro256pp rng = starts[block];
-            const Bands b = bands[pair];
-            Tally& tally = tallies[pair];
-            for (std::uint64_t i = 0; i < count; ++i) tally.Add(SimulateStay(b, rng));
-            ctl.staysDone.fetch_add(count, std::memory_order_relaxed);
+    auto worker = [&] {
+        try {
+            Tally block;
+            for (;;) {
+                if (ctl.cancel.load(std::memory_order_relaxed)) break;
+                const std::uint64_t item = nextItem.fetch_add(1, std::memory_order_relaxed);
+                if (item >= items) break;
+                const std::size_t pair = static_cast<std::size_t>(item / blocksPerPair);
+                const std::uint64_t blockIndex = item % blocksPerPair;
+                const std::uint64_t first = blockIndex * kBlockStays;
+                const std::uint64_t count = std::min(kBlockStays, job.staysPerPair - first);
+                Xoshiro256pp rng = starts[blockIndex];
+                const Bands b = bands[pair];
+                block.Clear();
+                for (std::uint64_t i = 0; i < count; ++i) block.Add(SimulateStay(b, rng));
+                {
+                    std::lock_guard lock(pairLocks[pair]);
+                    totals[pair].Merge(block);
+                }
+                ctl.staysDone.fetch_add(count, std::memory_order_relaxed);
+            }
+        } catch (...) {
+            fail(std::current_exception());
         }
         std::lock_guard lock(mutex);
         if (--running == 0) done.notify_all();
     };
 
     std::vector<std::thread> threads;
-    threads.reserve(threadCount);
     try {
-        for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back(worker, t);
+        threads.reserve(threadCount);
+        for (unsigned t = 0; t < threadCount; ++t) {
+            {
+                std::lock_guard lock(mutex);
+                ++running;
+            }
+            try {
+                threads.emplace_back(worker);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                --running;
+                throw;
+            }
+        }
         std::unique_lock lock(mutex);
         while (!done.wait_for(lock, tickInterval, [&] { return running == 0; })) {
             if (onTick) {
@@ -153,22 +221,20 @@ BatchResult RunBatch(const Job& job, Control* control, const std::function<void(
             }
         }
     } catch (...) {
-        // A thread that could not start, or a progress callback that threw:
-        // the threads already working stop after their block and are
-        // joined before the failure goes on.
-        ctl.cancel.store(true);
-        for (auto& th : threads) th.join();
-        throw;
+        // A thread that could not start, or a progress callback that threw.
+        fail(std::current_exception());
     }
     for (auto& th : threads) th.join();
+    if (failure) std::rethrow_exception(failure);
 
     BatchResult result;
     result.staysRequested = job.staysPerPair;
+    result.pairs.reserve(job.pairs.size());
     for (std::size_t p = 0; p < job.pairs.size(); ++p) {
         PairResult pr;
         pr.mainSetting = job.pairs[p][0];
         pr.subSetting = job.pairs[p][1];
-        for (auto& tallies : perThread) pr.tally.Merge(tallies[p]);
+        pr.tally = std::move(totals[p]);
         result.cancelled = result.cancelled || pr.tally.stays < job.staysPerPair;
         result.pairs.push_back(std::move(pr));
     }

@@ -39,27 +39,40 @@ struct Sum128 {
         Add(o.lo);
         hi += o.hi;
     }
-    double ToDouble() const { return static_cast<double>(hi) * 18446744073709551616.0 + lo; }
+    double ToDouble() const {
+        return static_cast<double>(hi) * 18446744073709551616.0 + static_cast<double>(lo);
+    }
     bool operator==(const Sum128&) const = default;
+};
+
+// The full 128-bit product of two 64-bit numbers.
+Sum128 Product(std::uint64_t a, std::uint64_t b);
+
+// The first three raw moments of one whole-number figure of a stay, summed
+// over stays: the mean, its standard error and its skewness come from them.
+// Exact integers, so sums merged in any order are equal. Values stay below
+// 2^42 (so that their cubes fit): spins, wins and units are 32-bit counts,
+// and a stay's streak sum is below 2^42 for any stay shorter than a
+// billion spins.
+struct Moments {
+    std::uint64_t sum = 0;
+    Sum128 sumSq;
+    Sum128 sumCube;
+
+    void Add(std::uint64_t v);
+    void Merge(const Moments& o);
+    bool operator==(const Moments&) const = default;
 };
 
 // Everything counted over the stays of one pair. Integer sums only.
 struct Tally {
     std::uint64_t stays = 0;
-    std::uint64_t spins = 0;
-    Sum128 spinsSq;
+    Moments spins, wins, units, streakSum;
     std::uint32_t longest = 0;
-    std::array<std::uint64_t, kRoleCount> roles{};
-    std::array<Sum128, kRoleCount> rolesSq{};       // sum of (count in a stay)^2
-    std::array<Sum128, kRoleCount> rolesBySpins{};  // sum of count * spins
-    std::uint64_t wins = 0;
-    Sum128 winsSq;
     std::uint64_t staysWithWin = 0;
-    std::uint64_t units = 0;
-    Sum128 unitsSq;
-    std::uint64_t streakSum = 0;
-    Sum128 streakSumSq;
-    Sum128 streakSumByWins;
+    std::array<Moments, kRoleCount> roles{};        // role counts per stay
+    std::array<Sum128, kRoleCount> rolesBySpins{};  // sum of count * spins
+    Sum128 streakSumByWins;                         // sum of streak sum * wins
     std::vector<std::uint64_t> spinHist = std::vector<std::uint64_t>(kSpinBins + 1);
     std::vector<std::uint32_t> spinOverflow;  // stays longer than kSpinBins, sorted after Merge
     std::vector<std::uint64_t> unitHist = std::vector<std::uint64_t>(kUnitBins);
@@ -67,6 +80,8 @@ struct Tally {
 
     void Add(const StayOutcome& s);
     void Merge(const Tally& o);
+    // Back to no stays, keeping the memory.
+    void Clear();
     // Stays with exactly this many spins / units (any value).
     std::uint64_t StaysWithSpins(std::uint64_t spins) const;
     std::uint64_t StaysWithUnits(std::uint64_t units) const;
@@ -82,7 +97,7 @@ struct PairResult {
 };
 
 struct Job {
-    std::vector<std::array<int, 2>> pairs;  // {main, sub}, each 1..6
+    std::vector<SettingPair> pairs;  // {main, sub}, each 1..6
     Rule rule = Rule::UntilFall;
     std::uint64_t staysPerPair = 0;  // 1..kMaxStays
     std::uint64_t seed = 0;
@@ -105,7 +120,13 @@ struct BatchResult {
 // control->cancel, when the blocks in progress are done (the result then holds
 // the completed blocks). While waiting, calls onTick (if set) on the calling
 // thread about every tickInterval. Throws std::invalid_argument for a job
-// outside the limits above.
+// outside the limits above. Any failure (a thread the system refuses, memory
+// that runs out, an exception in a worker or in onTick) stops the other
+// workers after their block, joins them, and reaches the caller as the first
+// exception thrown.
+//
+// Memory: one tally per pair, plus one block's tally per worker (about
+// 40 KB each), whatever the number of threads.
 BatchResult RunBatch(const Job& job, Control* control = nullptr,
                      const std::function<void()>& onTick = {},
                      std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100));

@@ -3,33 +3,20 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+
+#include "batch/interval.h"
 
 namespace zq::batch {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint64_t kOpenEnd = std::numeric_limits<std::uint64_t>::max();
 
-// Standard error of a mean from the sum and the sum of squares of n values.
-double MeanStandardError(double n, double sum, double sumSq) {
-    if (n < 2) return kNaN;
-    const double mean = sum / n;
-    const double var = std::max(0.0, (sumSq - n * mean * mean) / (n - 1));
-    return std::sqrt(var / n);
-}
-
-// Standard error of the ratio R = sum x / sum y over n stays (delta method):
-// Var R ~ sum (x - R y)^2 / (n (n - 1) ybar^2).
-double RatioStandardError(double n, double sumX, double sumY, double sxx, double sxy, double syy) {
-    if (n < 2 || sumY <= 0) return kNaN;
-    const double r = sumX / sumY, ybar = sumY / n;
-    const double ss = std::max(0.0, sxx - 2 * r * sxy + r * r * syy);
-    return std::sqrt(ss / (n * (n - 1))) / ybar;
-}
-
-Figure Plain(std::string key, std::string en, std::string ja, double sim, int decimals) {
+Figure Plain(std::string key, std::string unit, std::string en, std::string ja, double sim,
+             int decimals) {
     Figure f;
     f.key = std::move(key);
+    f.unit = std::move(unit);
     f.labelEn = std::move(en);
     f.labelJa = std::move(ja);
     f.simulated = sim;
@@ -43,17 +30,18 @@ Figure WithExact(Figure f, double exact) {
     return f;
 }
 
-// A mean or ratio with its interval; the mark compares it with the exact value.
-Figure Estimate(std::string key, std::string en, std::string ja, double sim, double se,
-                double exact, int decimals, double scale = 1) {
-    Figure f = WithExact(Plain(std::move(key), std::move(en), std::move(ja), sim * scale, decimals),
-                         exact * scale);
-    if (std::isfinite(se) && std::isfinite(sim)) {
+// A simulated figure with its interval (if any); the mark says whether the
+// exact value lies outside it.
+Figure Estimate(Figure f, double exact, std::optional<Interval> interval, double se,
+                double scale = 1) {
+    f = WithExact(std::move(f), exact * scale);
+    f.simulated *= scale;
+    f.standardError = se * scale;
+    if (interval && std::isfinite(f.simulated)) {
         f.hasInterval = true;
-        f.halfWidth = kZ95 * se * scale;
-        f.low = f.simulated - f.halfWidth;
-        f.high = f.simulated + f.halfWidth;
-        f.outside = std::fabs(f.simulated - f.exact) > f.halfWidth;
+        f.low = interval->low * scale;
+        f.high = interval->high * scale;
+        f.outside = f.exact < f.low || f.exact > f.high;
     }
     return f;
 }
@@ -112,22 +100,20 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
     r.subSetting = pair.subSetting;
     r.rule = rule;
     r.stays = t.stays;
-    r.spins = t.spins;
+    r.spins = t.spins.sum;
     const double n = static_cast<double>(t.stays);
     const bool any = t.stays > 0;
-    auto mean = [&](double sum) { return any ? sum / n : kNaN; };
+    auto mean = [&](const Moments& m) { return any ? static_cast<double>(m.sum) / n : kNaN; };
     auto& f = r.figures;
 
-    f.push_back(Plain("stays", "stays", "滞在数", n, 0));
-    const double spins = static_cast<double>(t.spins);
-    f.push_back(Estimate("spins_mean", "spins per stay: mean", "滞在ゲーム数 平均", mean(spins),
-                         MeanStandardError(n, spins, t.spinsSq.ToDouble()), x.spinsMean, 4));
-    double sd = kNaN;
-    if (t.stays >= 2)
-        sd = std::sqrt(std::max(0.0, (t.spinsSq.ToDouble() - spins * spins / n) / (n - 1)));
-    f.push_back(WithExact(
-        Plain("spins_sd", "spins per stay: standard deviation", "滞在ゲーム数 標準偏差", sd, 4),
-        x.spinsSd));
+    f.push_back(Plain("stays", "stays", "stays", "滞在数", n, 0));
+    f.push_back(Estimate(
+        Plain("spins_mean", "spins", "spins per stay: mean", "滞在ゲーム数 平均", mean(t.spins), 4),
+        x.spinsMean, MeanInterval(t.spins, t.stays), MeanStandardError(t.spins, t.stays)));
+    const double sd = MeanStandardError(t.spins, t.stays) * std::sqrt(n);
+    f.push_back(WithExact(Plain("spins_sd", "spins", "spins per stay: standard deviation",
+                                "滞在ゲーム数 標準偏差", sd, 4),
+                          x.spinsSd));
     struct Pct {
         const char* key;
         const char* en;
@@ -145,41 +131,57 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
             const auto k = static_cast<std::uint64_t>(std::ceil(q.p * n));
             v = t.KthSpins(k < 1 ? 1 : k);
         }
-        f.push_back(
-            WithExact(Plain(q.key, q.en, q.ja, v, 0), static_cast<double>(x.SpinsQuantile(q.p))));
+        f.push_back(WithExact(Plain(q.key, "spins", q.en, q.ja, v, 0),
+                              static_cast<double>(x.SpinsQuantile(q.p))));
     }
     f.push_back(WithExact(
-        Plain("spins_longest", "spins per stay: longest (exact: expected)",
+        Plain("spins_longest", "spins", "spins per stay: longest (exact: expected)",
               "滞在ゲーム数 最長 (理論値は期待値)", any ? static_cast<double>(t.longest) : kNaN, 0),
         x.ExpectedLongest(std::max<std::uint64_t>(t.stays, 1))));
-    const double wins = static_cast<double>(t.wins);
-    f.push_back(Estimate("wins_mean", "Zelv wins per stay", "ゼル当選回数/滞在", mean(wins),
-                         MeanStandardError(n, wins, t.winsSq.ToDouble()), x.winsMean, 4));
+    f.push_back(Estimate(
+        Plain("wins_mean", "wins", "Zelv wins per stay", "ゼル当選回数/滞在", mean(t.wins), 4),
+        x.winsMean, MeanInterval(t.wins, t.stays), MeanStandardError(t.wins, t.stays)));
     const double withWin = static_cast<double>(t.staysWithWin);
-    f.push_back(Estimate("win_share_pct", "stays with a Zelv win (%)", "ゼル当選した滞在 (%)",
-                         mean(withWin), MeanStandardError(n, withWin, withWin), x.winShare, 4,
-                         100));
-    const double units = static_cast<double>(t.units);
-    f.push_back(Estimate("units_mean", "streak units per stay", "ゼル連数/滞在", mean(units),
-                         MeanStandardError(n, units, t.unitsSq.ToDouble()), x.unitsMean, 4));
-    const double ssum = static_cast<double>(t.streakSum);
-    f.push_back(Estimate("streak_sum_mean", "streak sum added per stay", "連数合計/滞在",
-                         mean(ssum), MeanStandardError(n, ssum, t.streakSumSq.ToDouble()),
-                         x.streakSumMean, 4));
-    f.push_back(Estimate("average_streak", "average streak (streak sum / wins)", "平均ゼル連数",
-                         t.wins > 0 ? ssum / wins : kNaN,
-                         RatioStandardError(n, ssum, wins, t.streakSumSq.ToDouble(),
-                                            t.streakSumByWins.ToDouble(), t.winsSq.ToDouble()),
-                         x.averageStreak, 4));
+    f.push_back(Estimate(Plain("win_share_pct", "percent", "stays with a Zelv win (%)",
+                               "ゼル当選した滞在 (%)", any ? withWin / n : kNaN, 4),
+                         x.winShare, WilsonInterval(withWin, n),
+                         any ? std::sqrt(withWin / n * (1 - withWin / n) / n) : kNaN, 100));
+    f.push_back(Estimate(
+        Plain("units_mean", "units", "streak units per stay", "ゼル連数/滞在", mean(t.units), 4),
+        x.unitsMean, MeanInterval(t.units, t.stays), MeanStandardError(t.units, t.stays)));
+    f.push_back(Estimate(Plain("streak_sum_mean", "units", "streak sum added per stay",
+                               "連数合計/滞在", mean(t.streakSum), 4),
+                         x.streakSumMean, MeanInterval(t.streakSum, t.stays),
+                         MeanStandardError(t.streakSum, t.stays)));
+    // Ratios of two sums over the stays; the standard error is the delta
+    // method's, for reference beside Fieller's interval.
+    auto ratio = [&](const Moments& x, const Moments& y, const Sum128& xy) {
+        const double sx = static_cast<double>(x.sum), sy = static_cast<double>(y.sum);
+        struct {
+            double value, se;
+            std::optional<Interval> interval;
+        } out{sy > 0 ? sx / sy : kNaN, kNaN, std::nullopt};
+        if (t.stays >= 2 && sy > 0) {
+            const double rr = sx / sy, ybar = sy / n;
+            const double ss = std::max(
+                0.0, x.sumSq.ToDouble() - 2 * rr * xy.ToDouble() + rr * rr * y.sumSq.ToDouble());
+            out.se = std::sqrt(ss / (n * (n - 1))) / ybar;
+            out.interval =
+                RatioInterval(n, sx, sy, x.sumSq.ToDouble(), xy.ToDouble(), y.sumSq.ToDouble());
+        }
+        return out;
+    };
+    const auto streak = ratio(t.streakSum, t.wins, t.streakSumByWins);
+    f.push_back(
+        Estimate(Plain("average_streak", "units per win", "average streak (streak sum / wins)",
+                       "平均ゼル連数", streak.value, 4),
+                 x.averageStreak, streak.interval, streak.se));
     for (std::size_t role = 0; role < kRoleCount; ++role) {
-        const double c = static_cast<double>(t.roles[role]);
-        f.push_back(
-            Estimate(std::string("role_") + kRoleKey[role] + "_pct",
-                     std::string(kRoleEn[role]) + " share of spins (%)",
-                     std::string(kRoleJa[role]) + " 出現率 (%)", t.spins > 0 ? c / spins : kNaN,
-                     RatioStandardError(n, c, spins, t.rolesSq[role].ToDouble(),
-                                        t.rolesBySpins[role].ToDouble(), t.spinsSq.ToDouble()),
-                     x.roleShare[role], 4, 100));
+        const auto share = ratio(t.roles[role], t.spins, t.rolesBySpins[role]);
+        f.push_back(Estimate(Plain(std::string("role_") + kRoleKey[role] + "_pct", "percent",
+                                   std::string(kRoleEn[role]) + " share of spins (%)",
+                                   std::string(kRoleJa[role]) + " 出現率 (%)", share.value, 4),
+                             x.roleShare[role], share.interval, share.se, 100));
     }
 
     // Spins per stay in bins of kSpinsBinWidth, then the rest.
@@ -235,11 +237,11 @@ std::string FormatTable(const ReportHeader& h, const std::vector<PairReport>& pa
     std::string out = "rule: " + std::string(RuleName(h.rule)) +
                       (h.rule == Rule::UntilFall ? " (a stay goes on until the fall)"
                                                  : " (a stay also ends at the first Zelv win)") +
-                      ", seed " + std::to_string(h.seed) + ", threads " +
+                      "\nseed " + std::to_string(h.seed) + ", threads " +
                       std::to_string(h.threads) + ", " + std::to_string(h.staysRequested) +
                       " stays per pair\n";
     if (h.cancelled) out += "cancelled: the figures cover the completed stays only\n";
-    bool anyOutside = false;
+    int outside = 0;
     for (const PairReport& p : pairs) {
         Append(out, "\n", PairTitle(p), ": ", std::to_string(p.stays), " stays, ",
                std::to_string(p.spins), " spins\n");
@@ -254,7 +256,7 @@ std::string FormatTable(const ReportHeader& h, const std::vector<PairReport>& pa
                    Pad(Number(f.simulated, f.decimals), 14, true), "   ", Pad(interval, 29, false),
                    Pad(f.hasExact ? Number(f.exact, f.decimals) : "", 14, true),
                    f.outside ? " *" : "", "\n");
-            anyOutside = anyOutside || f.outside;
+            outside += f.outside ? 1 : 0;
         }
         if (withHistograms) {
             for (int which = 0; which < 2; ++which) {
@@ -274,29 +276,40 @@ std::string FormatTable(const ReportHeader& h, const std::vector<PairReport>& pa
             }
         }
     }
-    if (anyOutside) out += "\n* the simulated mean lies outside exact +- 1.96 standard errors\n";
+    Append(out, "\n", std::string(kIntervalNote), "\n");
+    if (outside > 0)
+        Append(out, "* ", std::to_string(outside),
+               outside == 1 ? " exact value lies" : " exact values lie",
+               " outside the 95% interval. ", std::string(kCommonStreamsNote), "\n");
     return out;
 }
 
 std::string FormatCsv(const ReportHeader& h, const std::vector<PairReport>& pairs) {
+    // One unit per column: `simulated`, `ci_low`, `ci_high` and `exact` are in
+    // the row's `unit` (a histogram row: a share of the stays, 0 to 1, with
+    // the count of stays in `bin_stays`).
     std::string out =
-        "main,sub,rule,section,name,bin_low,bin_high,simulated,ci_low,ci_high,exact,outside\n";
-    const std::string rule(RuleName(h.rule));
+        "main,sub,rule,seed,threads,stays_requested,stays,cancelled,section,name,unit,bin_low,"
+        "bin_high,bin_stays,simulated,ci_low,ci_high,exact,outside\n";
+    const std::string run = std::string(RuleName(h.rule)) + "," + std::to_string(h.seed) + "," +
+                            std::to_string(h.threads) + "," + std::to_string(h.staysRequested);
     for (const PairReport& p : pairs) {
-        const std::string lead =
-            std::to_string(p.mainSetting) + "," + std::to_string(p.subSetting) + "," + rule + ",";
+        const std::string lead = std::to_string(p.mainSetting) + "," +
+                                 std::to_string(p.subSetting) + "," + run + "," +
+                                 std::to_string(p.stays) + "," + (h.cancelled ? "1" : "0") + ",";
         for (const Figure& f : p.figures) {
-            out += lead + "figure," + f.key + ",,," + Raw(f.simulated) + "," +
-                   (f.hasInterval ? Raw(f.low) : "") + "," + (f.hasInterval ? Raw(f.high) : "") +
-                   "," + (f.hasExact ? Raw(f.exact) : "") + "," + (f.outside ? "1" : "0") + "\n";
+            Append(out, lead, "figure,", f.key, ",", f.unit, ",,,,", Raw(f.simulated), ",",
+                   f.hasInterval ? Raw(f.low) : "", ",", f.hasInterval ? Raw(f.high) : "", ",",
+                   f.hasExact ? Raw(f.exact) : "", ",",
+                   f.hasInterval ? (f.outside ? "1" : "0") : "", "\n");
         }
         for (int which = 0; which < 2; ++which) {
             const auto& bins = which == 0 ? p.spinsHistogram : p.unitsHistogram;
             const std::string section = which == 0 ? "spins_histogram" : "units_histogram";
             for (const HistogramBin& b : bins) {
-                out += lead + section + "," + b.label + "," + std::to_string(b.low) + "," +
-                       (b.high == kOpenEnd ? "" : std::to_string(b.high)) + "," +
-                       std::to_string(b.count) + ",,," + Raw(b.exactShare) + ",\n";
+                Append(out, lead, section, ",", b.label, ",share of stays,", std::to_string(b.low),
+                       ",", b.high == kOpenEnd ? "" : std::to_string(b.high), ",",
+                       std::to_string(b.count), ",", Raw(b.share), ",,,", Raw(b.exactShare), ",\n");
             }
         }
     }
@@ -304,12 +317,15 @@ std::string FormatCsv(const ReportHeader& h, const std::vector<PairReport>& pair
 }
 
 std::string FormatJson(const ReportHeader& h, const std::vector<PairReport>& pairs) {
-    std::string out = "{\n  \"rule\": \"" + std::string(RuleName(h.rule)) +
-                      "\",\n  \"seed\": " + std::to_string(h.seed) +
-                      ",\n  \"threads\": " + std::to_string(h.threads) +
+    // The seed is a string: a 64-bit number is beyond what JavaScript and jq
+    // read exactly.
+    std::string out = "{\n  \"rule\": \"" + std::string(RuleName(h.rule)) + "\",\n  \"seed\": \"" +
+                      std::to_string(h.seed) + "\",\n  \"threads\": " + std::to_string(h.threads) +
                       ",\n  \"stays_requested\": " + std::to_string(h.staysRequested) +
                       ",\n  \"cancelled\": " + (h.cancelled ? "true" : "false") +
-                      ",\n  \"pairs\": [";
+                      ",\n  \"intervals\": \"" + std::string(kIntervalNote) +
+                      "\",\n  \"streams\": \"" + std::string(kCommonStreamsNote) +
+                      "\",\n  \"pairs\": [";
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const PairReport& p = pairs[i];
         out += std::string(i ? "," : "") +
@@ -319,13 +335,12 @@ std::string FormatJson(const ReportHeader& h, const std::vector<PairReport>& pai
                ", \"spins\": " + std::to_string(p.spins) + ",\n      \"figures\": {";
         for (std::size_t j = 0; j < p.figures.size(); ++j) {
             const Figure& f = p.figures[j];
-            out += std::string(j ? "," : "") + "\n        \"" + f.key +
-                   "\": {\"simulated\": " + Json(f.simulated);
+            Append(out, j ? "," : "", "\n        \"", f.key, "\": {\"unit\": \"", f.unit,
+                   "\", \"simulated\": ", Json(f.simulated));
             if (f.hasInterval)
-                out += ", \"ci_low\": " + Json(f.low) + ", \"ci_high\": " + Json(f.high);
-            if (f.hasExact) out += ", \"exact\": " + Json(f.exact);
-            if (f.hasInterval)
-                out += std::string(", \"outside\": ") + (f.outside ? "true" : "false");
+                Append(out, ", \"ci_low\": ", Json(f.low), ", \"ci_high\": ", Json(f.high));
+            if (f.hasExact) Append(out, ", \"exact\": ", Json(f.exact));
+            if (f.hasInterval) Append(out, ", \"outside\": ", f.outside ? "true" : "false");
             out += "}";
         }
         out += "\n      }";
@@ -335,10 +350,10 @@ std::string FormatJson(const ReportHeader& h, const std::vector<PairReport>& pai
                    (which == 0 ? "spins_histogram" : "units_histogram") + "\": [";
             for (std::size_t j = 0; j < bins.size(); ++j) {
                 const HistogramBin& b = bins[j];
-                out += std::string(j ? "," : "") + "\n        {\"low\": " + std::to_string(b.low) +
-                       ", \"high\": " + (b.high == kOpenEnd ? "null" : std::to_string(b.high)) +
-                       ", \"stays\": " + std::to_string(b.count) +
-                       ", \"exact_share\": " + Json(b.exactShare) + "}";
+                Append(out, j ? "," : "", "\n        {\"low\": ", std::to_string(b.low),
+                       ", \"high\": ", b.high == kOpenEnd ? "null" : std::to_string(b.high),
+                       ", \"stays\": ", std::to_string(b.count), ", \"share\": ", Json(b.share),
+                       ", \"exact_share\": ", Json(b.exactShare), "}");
             }
             out += "\n      ]";
         }

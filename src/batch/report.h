@@ -3,32 +3,40 @@
 // formats of the command (aligned table, CSV, JSON).
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/batch.h"
 #include "batch/exact.h"
+#include "batch/interval.h"
 
 namespace zq::batch {
 
-// z of the two-sided 95 % normal interval.
-inline constexpr double kZ95 = 1.959963984540054;
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What the output says about its intervals and marks.
+inline constexpr std::string_view kIntervalNote =
+    "95% intervals: Wilson for the share of stays with a win, Fieller for ratios (average "
+    "streak, role shares), skewness-corrected t (Hall) for means per stay.";
+inline constexpr std::string_view kCommonStreamsNote =
+    "All pairs draw from the same random streams (common random numbers), so their errors move "
+    "together and marks tend to come on many pairs at once.";
 
 struct Figure {
     std::string key;      // stable name for CSV and JSON
+    std::string unit;     // "spins", "percent", "wins", "units", "units per win", "stays"
     std::string labelEn;  // for the command's table
     std::string labelJa;  // for the window
     double simulated = 0;
-    bool hasInterval = false;  // a mean (or ratio) with its 95 % interval
-    double low = 0, high = 0;  // the interval around the simulated value
-    double halfWidth = 0;      // its half width (1.96 standard errors)
+    double standardError = kNaN;  // of a mean, share or ratio (NaN for other figures)
+    bool hasInterval = false;     // a 95 % interval around the simulated value
+    double low = 0, high = 0;     // not always symmetric (see interval.h)
     bool hasExact = false;
     double exact = 0;
-    // The simulated mean lies outside exact +- halfWidth: the interval around
-    // the exact value, with the simulation's own standard error.
-    bool outside = false;
-    int decimals = 4;  // for the table and the window
+    bool outside = false;  // the exact value lies outside the interval
+    int decimals = 4;      // for the table and the window
 };
 
 struct HistogramBin {

@@ -7,58 +7,64 @@
 // stays usable, shows its progress with a working Cancel, and then the
 // figures of the chosen pair beside their exact values and the two
 // histograms (spins per stay, streak units per stay) as charts. A cancelled
-// job shows what it completed.
+// job shows what it completed; a job that fails (no memory, no threads)
+// says so and leaves the window usable. The results can be saved as CSV or
+// JSON, in the formats of the command, and the shown table copied.
 //
-// Opening it from a menu of the main window (non-modal; it deletes itself when
-// closed):
+// The 設定比較 tab shows the exact figures of all 36 pairs under either rule,
+// sortable, coloured from the lowest to the highest value of each column,
+// with a chart of one figure for the six main against the six sub settings.
 //
-//   auto* dialog = new zq::BatchDialog(this, engine.form.Combo1.Index() + 1,
-//                                      engine.form.Combo2.Index() + 1,
-//                                      engine.form.Check3.Checked());
+// Opening it from a menu of the main window (non-modal):
+//
+//   auto* dialog = new zq::batchui::BatchDialog(this, mainSetting, subSetting, untilFall);
 //   dialog->setAttribute(Qt::WA_DeleteOnClose);
 //   dialog->show();
 //
-// Closing or destroying the dialog while a job runs cancels the job and waits
-// for the blocks in progress (a few milliseconds).
+// Closing the dialog while a job runs cancels the job and waits for the
+// blocks in progress (a few milliseconds); the dialog can be shown and used
+// again. Destroying it does the same.
 
 #include <QDialog>
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "batch/batch.h"
 
-class QCheckBox;
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QTableWidget;
 class QTimer;
 
-namespace zq {
+namespace zq::batchui {
 
 class BatchDialog : public QDialog {
     Q_OBJECT
 
   public:
     // mainSetting and subSetting: 1..6 (設定１..設定６), the main window's
-    // current settings (Combo1/Combo2 index + 1); a value outside 1..6 selects
-    // 設定１. untilFall: the main window's "転落するまで続行" (Check3).
+    // current settings; a value outside 1..6 selects 設定１. untilFall: the
+    // main window's "転落するまで続行".
     BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool untilFall);
     ~BatchDialog() override;
 
     bool running() const { return worker_.joinable(); }
-    // The last finished (or cancelled) job, null before the first.
+    // The last finished (or cancelled) job and its result; null before the first.
     const batch::BatchResult* lastResult() const { return result_.get(); }
+    const batch::Job& lastJob() const { return resultJob_; }
 
   signals:
-    // A job has ended and its figures are shown; cancelled when Cancel cut it
-    // short.
+    // A job has ended: its figures are shown (cancelled when Cancel cut it
+    // short), or it failed and the message says why (cancelled is then true).
     void jobFinished(bool cancelled);
 
   protected:
@@ -66,14 +72,21 @@ class BatchDialog : public QDialog {
     void reject() override;
 
   private:
+    QWidget* makeComparisonPage();
     void start();
     void cancel();
     void updateProgress();
-    void workerDone();
+    void workerDone(std::uint64_t generation);
     void finish();
     void showPair(int index);
     void stopWorker();
     void setInputsEnabled(bool enabled);
+    void saveAs(bool json);
+    void copyTable();
+    // The message in the status line and in a message box named `name`.
+    void warn(const QString& message, const char* name);
+    void showComparison();
+    void showComparisonChart();
 
     QComboBox* mainCombo_;
     QComboBox* subCombo_;
@@ -83,23 +96,35 @@ class BatchDialog : public QDialog {
     QSpinBox* threadsSpin_;
     QPushButton* startButton_;
     QPushButton* cancelButton_;
+    QPushButton* saveCsvButton_;
+    QPushButton* saveJsonButton_;
+    QPushButton* copyButton_;
     QProgressBar* progressBar_;
     QLabel* statusLabel_;
     QComboBox* pairCombo_;
+    QTabWidget* tabs_;
     QTableWidget* table_;
     QChartView* spinsChart_;
     QChartView* unitsChart_;
+    QComboBox* compareRuleCombo_;
+    QComboBox* compareFigureCombo_;
+    QTableWidget* compareTable_;
+    QChartView* compareChart_;
     QTimer* progressTimer_;
 
-    // The running job: the worker writes pending_ and then posts workerDone.
+    // The running job. The worker writes pending_ or pendingError_ and then
+    // posts workerDone with its generation; a completion of an earlier job
+    // (one already collected by a close or a cancel) finds another generation
+    // and does nothing.
     std::thread worker_;
+    std::uint64_t generation_ = 0;
     std::unique_ptr<batch::Control> control_;
     std::unique_ptr<batch::BatchResult> pending_;
     std::string pendingError_;
     batch::Job job_;
     std::uint64_t total_ = 0;
     std::unique_ptr<batch::BatchResult> result_;
-    batch::Rule resultRule_ = batch::Rule::UntilFall;
+    batch::Job resultJob_;
 };
 
-}  // namespace zq
+}  // namespace zq::batchui

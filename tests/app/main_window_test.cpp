@@ -965,22 +965,23 @@ class MainWindowTest : public QObject {
         QVERIFY(batch);
         QCOMPARE(batch->text(), QStringLiteral("一括シミュレーション(&B)..."));
         batch->trigger();
-        QList<zq::BatchDialog*> dialogs = window_->findChildren<zq::BatchDialog*>();
+        QList<zq::batchui::BatchDialog*> dialogs =
+            window_->findChildren<zq::batchui::BatchDialog*>();
         QCOMPARE(dialogs.size(), 1);
-        zq::BatchDialog* dialog = dialogs[0];
+        zq::batchui::BatchDialog* dialog = dialogs[0];
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->isModal());
         QCOMPARE(dialog->findChild<QComboBox*>("mainCombo")->currentIndex(), 2);
         QCOMPARE(dialog->findChild<QComboBox*>("subCombo")->currentIndex(), 4);
         QVERIFY(!dialog->findChild<QCheckBox*>("untilFallCheck")->isChecked());
         batch->trigger();  // the same window comes forward, no second one
-        QCOMPARE(window_->findChildren<zq::BatchDialog*>().size(), 1);
+        QCOMPARE(window_->findChildren<zq::batchui::BatchDialog*>().size(), 1);
         // The main window stays usable beside it.
         draws_ = {Spin(kReplaySpin), Lottery(1)};
         Start();
         QCOMPARE(Text("Label2"), QStringLiteral("1"));
         dialog->close();
-        QTRY_COMPARE(window_->findChildren<zq::BatchDialog*>().size(), 0);
+        QTRY_COMPARE(window_->findChildren<zq::batchui::BatchDialog*>().size(), 0);
     }
 };
 

@@ -53,7 +53,7 @@ TEST(BatchRun, APairAloneEqualsThatPairAmongOthersAndSeedsMatter) {
     const BatchResult among = RunBatch(MakeJob({{1, 1}, {6, 6}}, Rule::UntilFall, 5000, 3, 2));
     EXPECT_TRUE(alone.pairs[0].tally == among.pairs[1].tally);
     const BatchResult other = RunBatch(MakeJob({{6, 6}}, Rule::UntilFall, 5000, 4, 2));
-    EXPECT_NE(alone.pairs[0].tally.spins, other.pairs[0].tally.spins);
+    EXPECT_NE(alone.pairs[0].tally.spins.sum, other.pairs[0].tally.spins.sum);
 }
 
 TEST(BatchRun, TalliesAddUp) {
@@ -66,18 +66,18 @@ TEST(BatchRun, TalliesAddUp) {
     }
     for (auto n : t.spinOverflow) stays += 1, spins += n;
     EXPECT_EQ(stays, t.stays);
-    EXPECT_EQ(spins, t.spins);
+    EXPECT_EQ(spins, t.spins.sum);
     std::uint64_t roleSum = 0;
-    for (auto c : t.roles) roleSum += c;
-    EXPECT_EQ(roleSum, t.spins);
+    for (const Moments& c : t.roles) roleSum += c.sum;
+    EXPECT_EQ(roleSum, t.spins.sum);
     stays = 0;
     for (std::size_t u = 0; u < t.unitHist.size(); ++u)
         stays += t.unitHist[u], units += u * t.unitHist[u];
     for (auto u : t.unitOverflow) stays += 1, units += u;
     EXPECT_EQ(stays, t.stays);
-    EXPECT_EQ(units, t.units);
-    EXPECT_LE(t.staysWithWin, t.wins);
-    EXPECT_GE(t.streakSum, t.units);  // each win adds the whole streak so far
+    EXPECT_EQ(units, t.units.sum);
+    EXPECT_LE(t.staysWithWin, t.wins.sum);
+    EXPECT_GE(t.streakSum.sum, t.units.sum);  // each win adds the whole streak so far
     EXPECT_EQ(t.KthSpins(t.stays), t.longest);
     EXPECT_EQ(t.KthSpins(1), 1u);  // 20000 stays: some fall on the first spin
 }
@@ -97,7 +97,7 @@ TEST_P(SimulatedAgreesWithExact, WithinFourStandardErrors) {
         if (!f.hasInterval) continue;
         ++intervals;
         marks += f.outside ? 1 : 0;
-        EXPECT_LE(std::fabs(f.simulated - f.exact), f.halfWidth / kZ95 * 4)
+        EXPECT_LE(std::fabs(f.simulated - f.exact), f.standardError * 4)
             << f.key << ": simulated " << f.simulated << ", exact " << f.exact;
     }
     EXPECT_EQ(intervals, 12);
@@ -163,6 +163,30 @@ TEST(BatchRun, RefusesJobsOutsideTheLimits) {
                  std::invalid_argument);
     EXPECT_THROW(RunBatch(MakeJob({{1, 1}}, Rule::UntilFall, 10, 1, 0)), std::invalid_argument);
     EXPECT_THROW(RunBatch(MakeJob({{1, 7}}, Rule::UntilFall, 10, 1, 1)), std::out_of_range);
+}
+
+TEST(Tally, ClearedIsAFreshTally) {
+    const BatchResult r = RunBatch(MakeJob({{6, 6}}, Rule::UntilFall, 5000, 8, 1));
+    Tally t = r.pairs[0].tally;
+    t.spinOverflow.push_back(5000);  // as after a very long stay
+    t.unitOverflow.push_back(2000);
+    t.Clear();
+    EXPECT_TRUE(t == Tally{});
+}
+
+TEST(Moments, KeepExactSumsOfSquaresAndCubes) {
+    Moments m;
+    for (std::uint64_t v : {3u, 0u, 7u}) m.Add(v);
+    EXPECT_EQ(m.sum, 10u);
+    EXPECT_EQ(m.sumSq, (Sum128{58, 0}));
+    EXPECT_EQ(m.sumCube, (Sum128{370, 0}));
+    // The largest value the contract allows: (2^42 - 1)^3 needs 126 bits.
+    Moments big;
+    const std::uint64_t v = (std::uint64_t{1} << 42) - 1;
+    big.Add(v);
+    EXPECT_EQ(big.sumSq, Product(v, v));
+    EXPECT_DOUBLE_EQ(big.sumCube.ToDouble(), std::pow(static_cast<double>(v), 3));
+    EXPECT_EQ(Product(UINT64_MAX, UINT64_MAX), (Sum128{1, UINT64_MAX - 1}));
 }
 
 TEST(Sum128, CarriesIntoTheHighWord) {

@@ -122,38 +122,50 @@ TEST(Command, OutputIsTheSameForOneAndTwoThreads) {
                                            "--seed", "9", "--threads", "2", "--format", format});
         ASSERT_EQ(one.status, 0) << one.err;
         EXPECT_EQ(two.status, 0);
-        // Only the header of the table and of the JSON names the thread count.
+        // Only the thread count differs: in the header of the table and of
+        // the JSON, and in the fifth column of every CSV row.
         auto body = [](const std::string& s) {
             for (const char* start : {"\nmain 1", "\"pairs\""}) {
                 const auto at = s.find(start);
                 if (at != std::string::npos) return s.substr(at);
             }
-            return s;
+            std::istringstream lines(s);
+            std::string line, rest;
+            while (std::getline(lines, line)) {
+                std::size_t at = 0;
+                for (int comma = 0; comma < 4 && at != std::string::npos; ++comma)
+                    at = line.find(',', at + 1);
+                const std::size_t end = line.find(',', at + 1);
+                rest += line.substr(0, at) + line.substr(end) + "\n";
+            }
+            return rest;
         };
         EXPECT_EQ(body(one.out), body(two.out)) << format;
     }
 }
 
-TEST(Command, CsvHasOneRowPerFigureAndBinForEveryPair) {
+TEST(Command, CsvHasOneRowPerFigureAndBinForEveryPairWithTheRunInEachRow) {
     const Outcome o = RunZqsimBatch({"--main", "1", "--sub", "all", "--stays", "500", "--seed", "1",
-                                     "--rule", "first-win", "--format", "csv"});
+                                     "--rule", "first-win", "--format", "csv", "--threads", "2"});
     ASSERT_EQ(o.status, 0) << o.err;
     std::istringstream lines(o.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line,
-              "main,sub,rule,section,name,bin_low,bin_high,simulated,ci_low,ci_high,exact,outside");
+    ASSERT_EQ(line,
+              "main,sub,rule,seed,threads,stays_requested,stays,cancelled,section,name,unit,"
+              "bin_low,bin_high,bin_stays,simulated,ci_low,ci_high,exact,outside");
     int rows = 0, figures = 0;
     while (std::getline(lines, line)) {
         ++rows;
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 11) << line;
-        EXPECT_EQ(line.rfind("1,", 0), 0u) << line;
-        EXPECT_NE(line.find(",first-win,"), std::string::npos) << line;
+        ASSERT_EQ(std::count(line.begin(), line.end(), ','), 18) << line;
+        // main, sub, then the run: rule, seed, threads, stays asked, done, not cancelled.
+        ASSERT_EQ(line.find(",first-win,1,2,500,500,0,"), 3u) << line;
         figures += line.find(",figure,") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(figures, 6 * 18);
     EXPECT_EQ(rows, 6 * (18 + 51 + 61));
-    EXPECT_NE(o.out.find("1,1,first-win,figure,spins_mean,"), std::string::npos);
+    EXPECT_NE(o.out.find("1,1,first-win,1,2,500,500,0,figure,spins_mean,spins,,,,"),
+              std::string::npos);
 }
 
 TEST(Command, JsonAndTableNameTheSettingsAndTheSeed) {
@@ -161,7 +173,7 @@ TEST(Command, JsonAndTableNameTheSettingsAndTheSeed) {
         {"--main", "6", "--sub", "6", "--stays", "200", "--seed", "123", "--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out.front(), '{');
-    EXPECT_NE(json.out.find("\"seed\": 123"), std::string::npos);
+    EXPECT_NE(json.out.find("\"seed\": \"123\""), std::string::npos);
     EXPECT_NE(json.out.find("\"main\": 6, \"sub\": 6, \"stays\": 200"), std::string::npos);
     EXPECT_NE(json.out.find("\"spins_histogram\""), std::string::npos);
     const Outcome table = RunZqsimBatch({"--stays", "200", "--seed", "123", "--histograms"});

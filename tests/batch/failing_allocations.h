@@ -1,0 +1,47 @@
+#pragma once
+// Include in ONE source file of a test program: replaces the global
+// allocator of that program. While a FailWorkerAllocations lives, the
+// allocation of a block tally's spin histogram fails with std::bad_alloc on
+// every thread but the one that armed it, after the first `letThrough`
+// such allocations: memory running out inside the batch's worker threads.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "batch/batch.h"
+
+namespace failing_allocations {
+
+std::atomic<bool> armed{false};
+std::atomic<int> skip{0};
+std::thread::id armedBy;
+constexpr std::size_t kSpinHistogramBytes = (zq::batch::kSpinBins + 1) * sizeof(std::uint64_t);
+
+struct FailWorkerAllocations {
+    explicit FailWorkerAllocations(int letThrough) {
+        armedBy = std::this_thread::get_id();
+        skip = letThrough;
+        armed = true;
+    }
+    ~FailWorkerAllocations() { armed = false; }
+};
+
+}  // namespace failing_allocations
+
+void* operator new(std::size_t size) {
+    using namespace failing_allocations;
+    if (armed && size == kSpinHistogramBytes && std::this_thread::get_id() != armedBy &&
+        skip.fetch_sub(1) <= 0)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
