@@ -22,8 +22,8 @@ TEST(Signature, SettingsOneOneSeedOneHundredThousandStays) {
         job.threads = threads;
         const BatchResult result = RunBatch(job);
         const Tally& t = result.pairs.at(0).tally;
-        EXPECT_EQ(t.spins, 10'089'303u) << threads << " threads";
-        EXPECT_EQ(t.wins, 10'441u) << threads << " threads";
+        EXPECT_EQ(t.spins.sum, 10'089'303u) << threads << " threads";
+        EXPECT_EQ(t.wins.sum, 10'441u) << threads << " threads";
     }
 }
 
