@@ -2,6 +2,7 @@
 // the fall. items_per_second is spins per second of wall-clock time.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,22 +41,34 @@ BENCHMARK(AllThreads)->Name("Batch/AllThreads")->UseRealTime()->Unit(benchmark::
 
 // The work runs on threads of its own, so the figures are per second of wall
 // clock; the library marks such benchmarks by appending "/real_time" to their
-// names. Reports keep the plain names, Batch/OneThread and Batch/AllThreads.
-class PlainNames : public benchmark::ConsoleReporter {
+// names. Reports keep the plain names, Batch/OneThread and Batch/AllThreads,
+// on the console or, with --benchmark_format=json, as JSON (the library's
+// CSV format is deprecated).
+template <typename Reporter>
+class PlainNames : public Reporter {
   public:
-    PlainNames() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        std::vector<Run> renamed = runs;
-        for (Run& run : renamed) run.run_name.time_type.clear();
-        ConsoleReporter::ReportRuns(renamed);
+    using Reporter::Reporter;
+    void ReportRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs) override {
+        std::vector<benchmark::BenchmarkReporter::Run> renamed = runs;
+        for (auto& run : renamed) run.run_name.time_type.clear();
+        Reporter::ReportRuns(renamed);
     }
 };
 
 int main(int argc, char** argv) {
+    std::string format = "console";
+    const std::string flag = "--benchmark_format=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(flag, 0) == 0) format = argv[i] + flag.size();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    PlainNames reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (format == "json") {
+        PlainNames<benchmark::JSONReporter> reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        PlainNames<benchmark::ConsoleReporter> reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     benchmark::Shutdown();
     return 0;
 }

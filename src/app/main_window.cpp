@@ -507,6 +507,14 @@ void MainWindow::BuildMenus() {
     QAction* batch = tools->addAction(QStringLiteral("一括シミュレーション(&B)..."));
     batch->setObjectName("batch");
     connect(batch, &QAction::triggered, this, &MainWindow::batch_Click);
+    // The exact figures of all 36 pairs: the batch window's comparison tab.
+    QAction* compare = tools->addAction(QStringLiteral("設定比較(&C)..."));
+    compare->setObjectName("compare");
+    connect(compare, &QAction::triggered, this, [this] {
+        batch_Click();
+        if (auto* dialog = qobject_cast<zq::batchui::BatchDialog*>(batchDialog_.data()))
+            dialog->showComparisonTab();
+    });
     // Which setting is this machine, from what was counted.
     QAction* estimate = tools->addAction(QStringLiteral("設定判別(&E)..."));
     estimate->setObjectName("estimate");

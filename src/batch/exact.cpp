@@ -127,7 +127,8 @@ double ExactFigures::ExpectedLongest(std::uint64_t stays) const {
     const double k = static_cast<double>(stays);
     double sum = 0;
     for (std::uint64_t n = 0;; ++n) {
-        const double term = -std::expm1(k * std::log1p(-std::exp(n * std::log1p(-end))));
+        const double term =
+            -std::expm1(k * std::log1p(-std::exp(static_cast<double>(n) * std::log1p(-end))));
         sum += term;
         if (term < 1e-12 && n > 0) break;
     }

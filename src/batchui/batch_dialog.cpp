@@ -407,6 +407,10 @@ QWidget* BatchDialog::makeComparisonPage() {
     return page;
 }
 
+void BatchDialog::showComparisonTab() {
+    tabs_->setCurrentIndex(tabs_->count() - 1);  // the last tab
+}
+
 void BatchDialog::showComparison() {
     const batch::Rule rule =
         compareRuleCombo_->currentIndex() == 0 ? batch::Rule::UntilFall : batch::Rule::FirstWin;

@@ -62,6 +62,9 @@ class BatchDialog : public QDialog {
     const batch::BatchResult* lastResult() const { return result_.get(); }
     const batch::Job& lastJob() const { return resultJob_; }
 
+    // Brings the 設定比較 tab (the exact figures of all pairs) to the front.
+    void showComparisonTab();
+
   signals:
     // A job has ended: its figures are shown (cancelled when Cancel cut it
     // short), or it failed and the message says why (cancelled is then true).

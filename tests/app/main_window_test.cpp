@@ -980,6 +980,13 @@ class MainWindowTest : public QObject {
         draws_ = {Spin(kReplaySpin), Lottery(1)};
         Start();
         QCOMPARE(Text("Label2"), QStringLiteral("1"));
+        // 設定比較 opens the same window on its comparison tab.
+        auto* compare = window_->findChild<QAction*>("compare");
+        QVERIFY(compare);
+        compare->trigger();
+        QCOMPARE(window_->findChildren<zq::batchui::BatchDialog*>().size(), 1);
+        auto* tabs = dialog->findChild<QTabWidget*>("resultTabs");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("設定比較"));
         dialog->close();
         QTRY_COMPARE(window_->findChildren<zq::batchui::BatchDialog*>().size(), 0);
     }

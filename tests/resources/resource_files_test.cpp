@@ -279,6 +279,12 @@ TEST(Readme, ExplainsEveryControlAndFigure) {
         "Sound(S)",
         "ReadMeを開く(R)",
         "ﾊﾞｰｼﾞｮﾝ情報(V)",
+        "一括シミュレーション(B)",
+        "設定比較(C)",
+        "CSV 保存",
+        "表をコピー",
+        "zqsim-batch --help",
+        "--exact-only",
         "REGの転落抽選です",
         "ゼル抽選です",
         // Figures of the settings.
