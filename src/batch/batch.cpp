@@ -23,14 +23,30 @@ Sum128 Product(std::uint64_t a, std::uint64_t b) {
     return p;
 }
 
+Sum128 Product(const Sum128& a, std::uint64_t b) {
+    Sum128 p = Product(a.lo, b);
+    p.hi += a.hi * b;
+    return p;
+}
+
 void Moments::Add(std::uint64_t v) {
     sum += v;
     const Sum128 sq = Product(v, v);
     sumSq.Add(sq);
-    // v^3 = sq * v with v < 2^42: sq.hi * v stays below 2^64.
-    Sum128 cube = Product(sq.lo, v);
-    cube.hi += sq.hi * v;
-    sumCube.Add(cube);
+    sumCube.Add(Product(sq, v));  // below 2^126 for v < 2^42
+}
+
+void CrossMoments::Add(std::uint64_t x, std::uint64_t y) {
+    const Sum128 p = Product(x, y);
+    xy.Add(p);
+    xxy.Add(Product(p, x));
+    xyy.Add(Product(p, y));
+}
+
+void CrossMoments::Merge(const CrossMoments& o) {
+    xy.Add(o.xy);
+    xxy.Add(o.xxy);
+    xyy.Add(o.xyy);
 }
 
 void Moments::Merge(const Moments& o) {
@@ -45,13 +61,13 @@ void Tally::Add(const StayOutcome& s) {
     longest = std::max(longest, s.spins);
     for (std::size_t r = 0; r < roles.size(); ++r) {
         roles[r].Add(s.roles[r]);
-        rolesBySpins[r].Add(std::uint64_t{s.roles[r]} * s.spins);
+        rolesBySpins[r].Add(s.roles[r], s.spins);
     }
     wins.Add(s.wins);
     staysWithWin += s.wins > 0 ? 1 : 0;
     units.Add(s.units);
     streakSum.Add(s.streakSum);
-    streakSumByWins.Add(Product(s.streakSum, s.wins));
+    streakSumByWins.Add(s.streakSum, s.wins);
     if (s.spins <= kSpinBins)
         ++spinHist[s.spins];
     else
@@ -68,13 +84,13 @@ void Tally::Merge(const Tally& o) {
     longest = std::max(longest, o.longest);
     for (std::size_t r = 0; r < roles.size(); ++r) {
         roles[r].Merge(o.roles[r]);
-        rolesBySpins[r].Add(o.rolesBySpins[r]);
+        rolesBySpins[r].Merge(o.rolesBySpins[r]);
     }
     wins.Merge(o.wins);
     staysWithWin += o.staysWithWin;
     units.Merge(o.units);
     streakSum.Merge(o.streakSum);
-    streakSumByWins.Add(o.streakSumByWins);
+    streakSumByWins.Merge(o.streakSumByWins);
     for (std::size_t i = 0; i < spinHist.size(); ++i) spinHist[i] += o.spinHist[i];
     for (std::size_t i = 0; i < unitHist.size(); ++i) unitHist[i] += o.unitHist[i];
     // Sorted, so that the merged tally is the same whatever the merge order.

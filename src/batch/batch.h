@@ -64,15 +64,29 @@ struct Moments {
     bool operator==(const Moments&) const = default;
 };
 
+// The low 128 bits of a 128-bit number times a 64-bit one.
+Sum128 Product(const Sum128& a, std::uint64_t b);
+
+// The mixed moments of two figures x and y of a stay, summed over stays:
+// with the Moments of each, what a ratio sum x / sum y needs for its
+// interval. Same bounds as Moments.
+struct CrossMoments {
+    Sum128 xy, xxy, xyy;
+
+    void Add(std::uint64_t x, std::uint64_t y);
+    void Merge(const CrossMoments& o);
+    bool operator==(const CrossMoments&) const = default;
+};
+
 // Everything counted over the stays of one pair. Integer sums only.
 struct Tally {
     std::uint64_t stays = 0;
     Moments spins, wins, units, streakSum;
     std::uint32_t longest = 0;
     std::uint64_t staysWithWin = 0;
-    std::array<Moments, kRoleCount> roles{};        // role counts per stay
-    std::array<Sum128, kRoleCount> rolesBySpins{};  // sum of count * spins
-    Sum128 streakSumByWins;                         // sum of streak sum * wins
+    std::array<Moments, kRoleCount> roles{};              // role counts per stay
+    std::array<CrossMoments, kRoleCount> rolesBySpins{};  // x = role count, y = spins
+    CrossMoments streakSumByWins;                         // x = streak sum, y = wins
     std::vector<std::uint64_t> spinHist = std::vector<std::uint64_t>(kSpinBins + 1);
     std::vector<std::uint32_t> spinOverflow;  // stays longer than kSpinBins, sorted after Merge
     std::vector<std::uint64_t> unitHist = std::vector<std::uint64_t>(kUnitBins);

@@ -155,9 +155,13 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
                  "of stays with a Zelv win, wins, units and average\n"
                  "streak; takes --main, --sub, --rule, --format");
     app.footer(
-        "Figures marked * lie outside their 95% interval. All pairs of one run draw\n"
-        "from the same random streams (common random numbers): their errors move\n"
-        "together, so marks tend to come on many pairs at once.\n"
+        "Intervals: 95%, Wilson's for the share of stays with a win, the t interval\n"
+        "corrected for skewness (Hall's transformation) for means per stay, and\n"
+        "Fieller's with the same correction for ratios (average streak, role shares);\n"
+        "they hold about 95% coverage down to 100 stays. A figure whose exact value\n"
+        "lies outside its interval is marked *: expect about 1 in 20. All pairs of\n"
+        "one run draw from the same random streams (common random numbers): their\n"
+        "errors move together, so marks tend to come on many pairs at once.\n"
         "\n"
         "Interrupt (Ctrl-C): the first stops after the blocks in progress and prints\n"
         "the completed stays' figures, marked cancelled; a second ends at once.\n"

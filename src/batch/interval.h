@@ -10,6 +10,7 @@
 namespace zq::batch {
 
 struct Moments;
+struct CrossMoments;
 
 // z of the two-sided 95 % normal interval.
 inline constexpr double kZ95 = 1.959963984540054;
@@ -33,12 +34,19 @@ std::optional<Interval> WilsonInterval(double hits, double n, double z = kZ95);
 std::optional<Interval> MeanInterval(const Moments& m, std::uint64_t n, double z = kZ95);
 
 // The ratio sum x / sum y of two figures of a stay over n stays (the average
-// streak, a role's share of spins). Fieller's interval: the R for which
-// mean(x) - R mean(y) is within z standard errors of zero, found as the
-// roots of a quadratic. sxx, sxy, syy are the raw sums of x^2, x y, y^2 of
-// figures that are never negative.
-std::optional<Interval> RatioInterval(double n, double sumX, double sumY, double sxx, double sxy,
-                                      double syy, double z = kZ95);
+// streak, a role's share of spins), from the moments of x and y. Fieller's
+// interval: the R for which mean(x) - R mean(y) lies within its own standard
+// error times a critical value, the roots of a quadratic; this handles a
+// divisor that varies from batch to batch (a few wins in a small one). The
+// two critical values are Hall's skewness-corrected ones (see MeanInterval)
+// for the skewness of x - R y, so that the misses fall on both sides alike.
+std::optional<Interval> RatioInterval(const Moments& x, const Moments& y, const CrossMoments& xy,
+                                      std::uint64_t n, double z = kZ95);
+
+// The delta method's standard error of that ratio (NaN below two stays or
+// without a divisor).
+double RatioStandardError(const Moments& x, const Moments& y, const CrossMoments& xy,
+                          std::uint64_t n);
 
 // The standard error of a mean from its moments (NaN below two stays).
 double MeanStandardError(const Moments& m, std::uint64_t n);

@@ -154,21 +154,13 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
                          x.streakSumMean, MeanInterval(t.streakSum, t.stays),
                          MeanStandardError(t.streakSum, t.stays)));
     // Ratios of two sums over the stays; the standard error is the delta
-    // method's, for reference beside Fieller's interval.
-    auto ratio = [&](const Moments& x, const Moments& y, const Sum128& xy) {
-        const double sx = static_cast<double>(x.sum), sy = static_cast<double>(y.sum);
+    // method's, for reference beside the interval.
+    auto ratio = [&](const Moments& x, const Moments& y, const CrossMoments& xy) {
         struct {
             double value, se;
             std::optional<Interval> interval;
-        } out{sy > 0 ? sx / sy : kNaN, kNaN, std::nullopt};
-        if (t.stays >= 2 && sy > 0) {
-            const double rr = sx / sy, ybar = sy / n;
-            const double ss = std::max(
-                0.0, x.sumSq.ToDouble() - 2 * rr * xy.ToDouble() + rr * rr * y.sumSq.ToDouble());
-            out.se = std::sqrt(ss / (n * (n - 1))) / ybar;
-            out.interval =
-                RatioInterval(n, sx, sy, x.sumSq.ToDouble(), xy.ToDouble(), y.sumSq.ToDouble());
-        }
+        } out{y.sum > 0 ? static_cast<double>(x.sum) / static_cast<double>(y.sum) : kNaN,
+              RatioStandardError(x, y, xy, t.stays), RatioInterval(x, y, xy, t.stays)};
         return out;
     };
     const auto streak = ratio(t.streakSum, t.wins, t.streakSumByWins);

@@ -18,8 +18,8 @@ inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // What the output says about its intervals and marks.
 inline constexpr std::string_view kIntervalNote =
-    "95% intervals: Wilson for the share of stays with a win, Fieller for ratios (average "
-    "streak, role shares), skewness-corrected t (Hall) for means per stay.";
+    "95% intervals: Wilson for the share of stays with a win; skewness-corrected t (Hall) for "
+    "means per stay; Fieller with the same correction for ratios (average streak, role shares).";
 inline constexpr std::string_view kCommonStreamsNote =
     "All pairs draw from the same random streams (common random numbers), so their errors move "
     "together and marks tend to come on many pairs at once.";

@@ -187,6 +187,12 @@ TEST(Moments, KeepExactSumsOfSquaresAndCubes) {
     EXPECT_EQ(big.sumSq, Product(v, v));
     EXPECT_DOUBLE_EQ(big.sumCube.ToDouble(), std::pow(static_cast<double>(v), 3));
     EXPECT_EQ(Product(UINT64_MAX, UINT64_MAX), (Sum128{1, UINT64_MAX - 1}));
+    CrossMoments c;
+    c.Add(3, 7);
+    c.Add(2, 0);
+    EXPECT_EQ(c.xy, (Sum128{21, 0}));
+    EXPECT_EQ(c.xxy, (Sum128{63, 0}));
+    EXPECT_EQ(c.xyy, (Sum128{147, 0}));
 }
 
 TEST(Sum128, CarriesIntoTheHighWord) {

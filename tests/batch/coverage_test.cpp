@@ -63,10 +63,8 @@ bool IsRatio(const std::string& key) {
 }
 
 // 1000 runs: a true coverage of 95 % gives a measured one below 93 % with a
-// probability under 0.2 %; the normal intervals used before (85-92 % here)
-// fail. Ratios of two sums per stay (Fieller's interval) still fall short at
-// 100 stays, where a pair sees only ten or so wins: they are held to what
-// they reach, so that nothing slips back.
+// probability under 0.2 %; the normal intervals used before (85-92 % at
+// these sizes, misses mostly on one side) fail.
 TEST_P(IntervalCoverage, IsNearNinetyFivePercentOnBothSides) {
     const CoverageCase& p = GetParam();
     constexpr int kSeeds = 1000;
@@ -78,14 +76,12 @@ TEST_P(IntervalCoverage, IsNearNinetyFivePercentOnBothSides) {
         std::printf("coverage %-16s %s %5llu stays: %.3f (below %d, above %d, none %d)\n",
                     key.c_str(), std::string(RuleName(p.rule)).c_str(),
                     static_cast<unsigned long long>(p.stays), share, k.below, k.above, k.none);
-        if (!IsRatio(key)) {
-            EXPECT_GE(share, 0.93) << key;
-            // Neither side takes most of the misses (2.5 % each, ideally).
-            EXPECT_LE(std::max(k.below, k.above), 0.045 * k.runs) << key;
-        } else {
-            EXPECT_GE(share, p.stays >= 1000 ? 0.92 : 0.88) << key;
-        }
+        EXPECT_GE(share, 0.93) << key;
         EXPECT_LE(share, 0.99) << key;  // not bought with needlessly wide intervals
+        // Neither side takes most of the misses (2.5 % each, ideally). A
+        // ratio whose divisor counts a handful of wins in 100 stays leans a
+        // little more.
+        EXPECT_LE(std::max(k.below, k.above), (IsRatio(key) ? 0.05 : 0.045) * k.runs) << key;
     }
 }
 
