@@ -131,7 +131,8 @@ QChart* HistogramChart(const QString& title, const QString& xTitle,
     exactOpen->setColor(exact->color());
     auto* x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    x->setRange(-1, static_cast<double>(bins.size()));
+    // Room on the right for the open bin's label, which would be cut short.
+    x->setRange(-1, static_cast<double>(bins.size()) + 1);
     for (const auto& [at, label] : ticks) x->append(label, at);
     x->setTitleText(xTitle);
     x->setGridLineVisible(false);

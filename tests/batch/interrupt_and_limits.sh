@@ -27,7 +27,10 @@ interrupt)
   "$program" --main all --sub all --stays 100000000 --threads 2 >"$work/out" 2>"$work/err" &
   pid=$!
   sleep 0.5
-  kill -INT "$pid"; kill -INT "$pid"
+  # Two signals sent together may arrive as one: the second a moment later.
+  kill -INT "$pid"
+  sleep 0.2
+  kill -INT "$pid"
   started=$(date +%s)
   wait "$pid"
   status=$?

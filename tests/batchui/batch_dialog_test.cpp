@@ -183,7 +183,9 @@ void BatchDialogTest::cancelStopsALongJobAndShowsWhatItCompleted() {
     QVERIFY(!Find<QComboBox>(d, "mainCombo")->isEnabled());
     auto* cancel = Find<QPushButton>(d, "cancelButton");
     QVERIFY(cancel->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>(d, "progressBar")->value() > 0, 20000);
+    // Some blocks done (the bar moves only every 0.1 %, slow in a sanitizer build).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !Find<QLabel>(d, "statusLabel")->text().startsWith(QStringLiteral("実行中: 0 /")), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 5000);
     QVERIFY(d.running());
 
