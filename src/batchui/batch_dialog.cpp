@@ -46,16 +46,14 @@ namespace {
 constexpr int kAllIndex = kSettingCount;  // the entry after 設定６
 constexpr int kMaxStaysInWindow = 100'000'000;
 
-const char* const kSettingNames[] = {"設定１", "設定２", "設定３", "設定４", "設定５", "設定６"};
-
 QString SettingName(int setting) {
-    return QString::fromUtf8(kSettingNames[setting - 1]);
+    return QString::fromUtf8(kSettingNames[static_cast<std::size_t>(setting - 1)]);
 }
 
 QComboBox* SettingCombo(QWidget* parent, const char* name, int setting) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
-    for (const char* s : kSettingNames) combo->addItem(QString::fromUtf8(s));
+    for (std::string_view s : kSettingNames) combo->addItem(QString::fromUtf8(s));
     combo->addItem(QStringLiteral("全設定"));
     combo->setCurrentIndex(setting >= 1 && setting <= kSettingCount ? setting - 1 : 0);
     return combo;

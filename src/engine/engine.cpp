@@ -138,6 +138,10 @@ Role Engine::RoleDraw(double r) {
     const double s3 = s2 + form_.Text11.Number();
     const double s4 = s3 + form_.Text12.Number();
     const double s5 = s4 + form_.Text9.Number();
+    // Each band after the first also needs r >= the previous sum + 1. With
+    // the whole-number odds of the presets that bound always holds once the
+    // band before has failed; with odds that are not whole numbers it does
+    // not, and a value between S and S + 1 belongs to no band: 15-coin.
     if (r <= s1) {
         form_.Label23.SetNumber(form_.Label23.Number() + 1);
         return Role::Big;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "history.h"
+#include "tables.h"
 
 namespace zq {
 
@@ -80,8 +81,8 @@ class HistoryBox : public Control {
 
 class CheckBox : public Control {
   public:
-    CheckBox(std::string_view controlName, std::string_view caption, int initialValue)
-        : Control(controlName), caption(caption), value(initialValue) {}
+    CheckBox(std::string_view controlName, std::string_view captionText, int initialValue)
+        : Control(controlName), caption(captionText), value(initialValue) {}
     bool Checked() const { return value == 1; }
     std::string_view caption;
     int value;  // 0 clear, 1 checked
@@ -89,15 +90,15 @@ class CheckBox : public Control {
 
 class Button : public Control {
   public:
-    Button(std::string_view controlName, std::string_view caption)
-        : Control(controlName), caption(caption) {}
+    Button(std::string_view controlName, std::string_view captionText)
+        : Control(controlName), caption(captionText) {}
     std::string_view caption;
 };
 
 class ComboBox : public Control {
   public:
-    ComboBox(std::string_view controlName, std::vector<std::string_view> items)
-        : Control(controlName), items(std::move(items)) {}
+    ComboBox(std::string_view controlName, std::vector<std::string_view> itemTexts)
+        : Control(controlName), items(std::move(itemTexts)) {}
 
     int Index() const { return index_; }
     // Selects an item (-1: none) and runs the handler, as a user's choice
@@ -123,14 +124,14 @@ class Shape : public Control {
 
 class Frame : public Control {
   public:
-    Frame(std::string_view controlName, std::string_view caption)
-        : Control(controlName), caption(caption) {}
+    Frame(std::string_view controlName, std::string_view captionText)
+        : Control(controlName), caption(captionText) {}
     std::string_view caption;
 };
 
 struct MenuItem : Control {
-    MenuItem(std::string_view controlName, std::string_view caption, bool isChecked = false)
-        : Control(controlName), caption(caption), checked(isChecked) {}
+    MenuItem(std::string_view controlName, std::string_view captionText, bool isChecked = false)
+        : Control(controlName), caption(captionText), checked(isChecked) {}
     std::string_view caption;
     bool checked;
 };
@@ -161,9 +162,9 @@ struct Form1 {
 
     // Setting row.
     Label Label34{"Label34", "メイン基板設定"};
-    ComboBox Combo1{"Combo1", {"設定１", "設定２", "設定３", "設定４", "設定５", "設定６"}};
+    ComboBox Combo1{"Combo1", {kSettingNames.begin(), kSettingNames.end()}};
     Label Label35{"Label35", "サブ基板設定"};
-    ComboBox Combo2{"Combo2", {"設定１", "設定２", "設定３", "設定４", "設定５", "設定６"}};
+    ComboBox Combo2{"Combo2", {kSettingNames.begin(), kSettingNames.end()}};
 
     // Frame6 "基本情報".
     Frame Frame6{"Frame6", "基本情報"};
@@ -236,9 +237,9 @@ struct Form1 {
     TextBox Text11{"Text11", "8989"};
     TextBox Text12{"Text12", "650"};
     TextBox Text9{"Text9", "318"};
-    TextBox Text16{"Text16", "128"};
-    TextBox Text17{"Text17", "10"};
-    TextBox Text18{"Text18", "64"};
+    TextBox Text16{"Text16", std::to_string(kFallThresholdReg)};
+    TextBox Text17{"Text17", std::to_string(kFallThresholdReplay)};
+    TextBox Text18{"Text18", std::to_string(kFallThresholdCherry)};
     TextBox Text15{"Text15", "318"};
 
     // Menus.

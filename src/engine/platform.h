@@ -15,9 +15,12 @@ class Platform {
     // must make a call with nothing to do cost next to nothing.
     virtual void Yield() = 0;
 
-    // Re-seeds the random source from the clock and draws one uniform
-    // single-precision value 0 <= u < 1. The engine calls it before every
-    // draw: the spin value, the lottery draw and the add-on draw.
+    // Draws one uniform single-precision value 0 <= u < 1, independent of
+    // every earlier draw, also of those made within the same clock tick. The
+    // engine calls it once for each draw it makes: the spin value, then the
+    // lottery draw, then the add-on draw. The machine re-seeds from the clock
+    // before each draw; an implementation need not, and the window's does not
+    // (random.h says why): it carries on one seeded stream.
     virtual float Uniform() = 0;
 
     // Shows a modal message with the information icon and one OK button and

@@ -30,6 +30,9 @@ inline constexpr int kLotteryRange = 256;
 inline constexpr int kAddOnRange = 1024;
 
 inline constexpr int kSettingCount = 6;
+// The names of the settings of either board, as the setting lists show them.
+inline constexpr std::array<std::string_view, kSettingCount> kSettingNames = {
+    "設定１", "設定２", "設定３", "設定４", "設定５", "設定６"};
 
 // Main board presets: how many of the 65536 spin values select each role,
 // in the order BIG, REG, replay, cherry, miss. 15-coin takes the rest.

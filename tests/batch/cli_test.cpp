@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"ExactOnlyWithStays", {"--exact-only", "--stays", "10"}, "--stays"},
         BadArgs{"ExactOnlyWithSeed", {"--exact-only", "--seed", "1"}, "--seed"},
         BadArgs{"StrayArgument", {"extra"}, "extra"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Command, HelpGoesToStandardOutputWithStatusZero) {
     for (const char* flag : {"--help", "-h"}) {

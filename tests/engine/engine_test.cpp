@@ -103,7 +103,7 @@ TEST_P(RoleBands, SpinValueGivesItsRoleCountAndLottery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BandEdges, RoleBands, ::testing::ValuesIn(kBandEdges),
-                         [](const auto& info) { return BandEdgeName(info.param); });
+                         [](const auto& row) { return BandEdgeName(row.param); });
 
 // A role that starts a lottery, with the lottery's threshold and the pause
 // message that names the role.
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LotteryCase{"Replay", kReplaySpin, 10, "リプレイの転落抽選です"},
                       LotteryCase{"Cherry", kCherrySpin, 64, "チェリーの転落抽選です"},
                       LotteryCase{"Miss", kMissSpin, 55, "ゼル抽選です"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- lotteries
 
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Lottery, ThresholdEdges,
                                            ThresholdCase{256, 256, true},
                                            ThresholdCase{300, 256, true},
                                            ThresholdCase{255, 256, false}),
-                         [](const auto& info) { return ThresholdCaseName(info.param); });
+                         [](const auto& row) { return ThresholdCaseName(row.param); });
 
 TEST_F(EngineFixture, PauseComesBeforeTheDrawEvenWhenTheLotteryCannotBeWon) {
     form.Check2.value = 1;
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddOnCase{5, 329, 3}, AddOnCase{1, 1017, 25}, AddOnCase{2, 1017, 21},
                       AddOnCase{1, 1, 1}, AddOnCase{1, 228, 1}, AddOnCase{1, 229, 2},
                       AddOnCase{1, 1024, 29}, AddOnCase{2, 1024, 29}, AddOnCase{2, 330, 2}),
-    [](const auto& info) { return AddOnCaseName(info.param); });
+    [](const auto& row) { return AddOnCaseName(row.param); });
 
 TEST(AddOnTable, ColumnMeansAreSixFiveAndNineHundredTwentyFiveOver512) {
     double sums[3] = {0, 0, 0};
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(RunEnds, SoundCue,
                                            CueCase{"WinThenFall", 1, true, false},
                                            CueCase{"WinThenStop", 1, true, true},
                                            CueCase{"FallWithoutAWin", 1, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EngineFixture, SettingChangeClearsCrossRunFiguresButNotTheRunsCountsOrHistory) {
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(300)});
@@ -576,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kBigSpin, "Label13"},
         FailureCase{"MissOddsNotANumber", [](Form1& f) -> TextField& { return f.Text9; }, "x",
                     kFifteenSpin, "Text9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EngineFixture, AnyOtherFailureAlsoEndsTheRunSoTheNextStartIsNotRefused) {
     platform.AddFifteenCoins(1);
