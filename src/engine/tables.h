@@ -4,6 +4,7 @@
 // batch simulator, the exact solver) reads them from here and only here.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -76,8 +77,9 @@ constexpr int AddOnColumnFor(int subSetting) {
 
 // Streak units for an add-on draw 1..1024 in a column 0..2.
 constexpr int AddOnUnitsFor(int column, int addOn) {
-    for (int row = 0; row < kAddOnRows; ++row) {
-        if (addOn <= kAddOnUpper[column][row]) return kAddOnUnits[row];
+    const auto& upper = kAddOnUpper[static_cast<std::size_t>(column)];
+    for (std::size_t row = 0; row < upper.size(); ++row) {
+        if (addOn <= upper[row]) return kAddOnUnits[row];
     }
     return 0;  // unreachable for 1..1024: every column ends at 1024
 }
@@ -86,9 +88,10 @@ constexpr int AddOnUnitsFor(int column, int addOn) {
 // that draw add-ons by the million.
 constexpr std::array<std::array<std::uint8_t, kAddOnRange + 1>, kAddOnColumns> MakeAddOnLookup() {
     std::array<std::array<std::uint8_t, kAddOnRange + 1>, kAddOnColumns> t{};
-    for (int c = 0; c < kAddOnColumns; ++c)
-        for (int a = 1; a <= kAddOnRange; ++a)
-            t[c][a] = static_cast<std::uint8_t>(AddOnUnitsFor(c, a));
+    for (std::size_t c = 0; c < t.size(); ++c)
+        for (std::size_t a = 1; a < t[c].size(); ++a)
+            t[c][a] =
+                static_cast<std::uint8_t>(AddOnUnitsFor(static_cast<int>(c), static_cast<int>(a)));
     return t;
 }
 inline constexpr auto kAddOnLookup = MakeAddOnLookup();
