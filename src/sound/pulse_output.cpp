@@ -87,10 +87,10 @@ class PulseOutput : public Output {
             // look at the stop request; the drain then returns when the
             // server has played the last sample.
             if (ok && !stop_) {
-                const pa_usec_t left = pa_simple_get_latency(s, &error);
-                if (left != static_cast<pa_usec_t>(-1)) {
+                const pa_usec_t latency = pa_simple_get_latency(s, &error);
+                if (latency != static_cast<pa_usec_t>(-1)) {
                     const auto until = std::chrono::steady_clock::now() +
-                                       std::chrono::microseconds(left) - kDrainAtLeast;
+                                       std::chrono::microseconds(latency) - kDrainAtLeast;
                     while (!stop_ && std::chrono::steady_clock::now() < until)
                         std::this_thread::sleep_for(kLookEvery);
                 }
