@@ -155,12 +155,12 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
                          MeanStandardError(t.streakSum, t.stays)));
     // Ratios of two sums over the stays; the standard error is the delta
     // method's, for reference beside the interval.
-    auto ratio = [&](const Moments& x, const Moments& y, const CrossMoments& xy) {
+    auto ratio = [&](const Moments& num, const Moments& den, const CrossMoments& both) {
         struct {
             double value, se;
             std::optional<Interval> interval;
-        } out{y.sum > 0 ? static_cast<double>(x.sum) / static_cast<double>(y.sum) : kNaN,
-              RatioStandardError(x, y, xy, t.stays), RatioInterval(x, y, xy, t.stays)};
+        } out{den.sum > 0 ? static_cast<double>(num.sum) / static_cast<double>(den.sum) : kNaN,
+              RatioStandardError(num, den, both, t.stays), RatioInterval(num, den, both, t.stays)};
         return out;
     };
     const auto streak = ratio(t.streakSum, t.wins, t.streakSumByWins);

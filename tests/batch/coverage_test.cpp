@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverageCase{"Settings11UntilFall1000", 1, 1, Rule::UntilFall, 1000},
                       CoverageCase{"Settings66FirstWin100", 6, 6, Rule::FirstWin, 100},
                       CoverageCase{"Settings35UntilFall1000", 3, 5, Rule::UntilFall, 1000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Intervals, TinyBatchesGiveSoundIntervalsOrNone) {
     // 5 stays: a share stays inside 0..100 %, and a figure with no spread at
