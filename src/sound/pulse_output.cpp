@@ -33,11 +33,12 @@ constexpr auto kLookEvery = std::chrono::milliseconds(5);
 constexpr auto kDrainAtLeast = std::chrono::milliseconds(50);
 
 pa_simple* Connect(const Wave& wave) {
-    pa_sample_spec spec{};
-    spec.format = wave.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<std::uint32_t>(wave.sampleRate);
-    spec.channels = static_cast<std::uint8_t>(wave.channels);
-    const auto bytesPerMs = static_cast<std::uint32_t>(pa_bytes_per_second(&spec) / 1000 + 1);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = wave.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<std::uint32_t>(wave.sampleRate);
+    sampleFormat.channels = static_cast<std::uint8_t>(wave.channels);
+    const auto bytesPerMs =
+        static_cast<std::uint32_t>(pa_bytes_per_second(&sampleFormat) / 1000 + 1);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = bytesPerMs * kBufferMs;
@@ -45,8 +46,8 @@ pa_simple* Connect(const Wave& wave) {
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
-    return pa_simple_new(nullptr, kClientName, PA_STREAM_PLAYBACK, nullptr, "cue", &spec, nullptr,
-                         &buffer, &error);
+    return pa_simple_new(nullptr, kClientName, PA_STREAM_PLAYBACK, nullptr, "cue", &sampleFormat,
+                         nullptr, &buffer, &error);
 }
 
 class PulseOutput : public Output {
