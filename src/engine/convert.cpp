@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 #include <version>
 
 namespace zq {
@@ -208,6 +209,107 @@ std::string FormatNumber(double value, std::string_view pattern) {
     // "-0.00" is shown as "0.00", as a rounded zero has no sign.
     if (negative && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
     return s;
+}
+
+namespace {
+
+// One character of typed number text, read from UTF-8.
+struct TypedChar {
+    enum Kind { kDigit, kComma, kBlank, kOther } kind;
+    char ascii;          // the ASCII form of a digit, sign or point; 0 otherwise
+    std::size_t length;  // bytes in the source text
+};
+
+TypedChar ReadTypedChar(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= '0' && c <= '9') return {TypedChar::kDigit, static_cast<char>(c), 1};
+    if (c == ',') return {TypedChar::kComma, 0, 1};
+    if (c == ' ' || c == '\t') return {TypedChar::kBlank, 0, 1};
+    // The full-width forms U+FF0B "＋", U+FF0C "，", U+FF0D "－", U+FF0E "．",
+    // U+FF10..U+FF19 "０".."９" are EF BC 8B..99; U+3000 "　" is E3 80 80 and
+    // U+3001 "、" is E3 80 81.
+    if (at + 3 <= text.size()) {
+        const auto b1 = static_cast<unsigned char>(text[at + 1]);
+        const auto b2 = static_cast<unsigned char>(text[at + 2]);
+        if (c == 0xEF && b1 == 0xBC) {
+            if (b2 >= 0x90 && b2 <= 0x99)
+                return {TypedChar::kDigit, static_cast<char>('0' + (b2 - 0x90)), 3};
+            if (b2 == 0x8C) return {TypedChar::kComma, 0, 3};
+            if (b2 == 0x8B) return {TypedChar::kOther, '+', 3};
+            if (b2 == 0x8D) return {TypedChar::kOther, '-', 3};
+            if (b2 == 0x8E) return {TypedChar::kOther, '.', 3};
+        }
+        if (c == 0xE3 && b1 == 0x80) {
+            if (b2 == 0x80) return {TypedChar::kBlank, 0, 3};
+            if (b2 == 0x81) return {TypedChar::kComma, 0, 3};
+        }
+    }
+    return {TypedChar::kOther, 0, 1};
+}
+
+}  // namespace
+
+std::string NormalizeNumberText(std::string_view text) {
+    // Read the text into typed characters, blanks at both ends dropped.
+    struct Piece {
+        TypedChar c;
+        std::string_view source;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < text.size();) {
+        const TypedChar c = ReadTypedChar(text, i);
+        pieces.push_back({c, text.substr(i, c.length)});
+        i += c.length;
+    }
+    auto blank = [&](std::size_t i) { return pieces[i].c.kind == TypedChar::kBlank; };
+    std::size_t first = 0, last = pieces.size();
+    while (first < last && blank(first)) ++first;
+    while (last > first && blank(last - 1)) --last;
+
+    std::string out;
+    out.reserve(text.size());
+    auto digit = [&](std::size_t i) { return i < last && pieces[i].c.kind == TypedChar::kDigit; };
+    auto separator = [&](std::size_t i) {
+        return i < last &&
+               (pieces[i].c.kind == TypedChar::kComma || pieces[i].c.kind == TypedChar::kBlank);
+    };
+    for (std::size_t i = first; i < last;) {
+        if (!digit(i)) {
+            const Piece& p = pieces[i++];
+            if (p.c.ascii != 0) {
+                out += p.c.ascii;
+            } else {
+                out.append(p.source);
+            }
+            continue;
+        }
+        // A run of digit groups joined by single separators.
+        std::vector<std::size_t> groupSizes;
+        std::size_t end = i;
+        std::string_view firstSeparator;
+        bool sameSeparator = true;
+        for (;;) {
+            std::size_t size = 0;
+            while (digit(end)) ++end, ++size;
+            groupSizes.push_back(size);
+            if (!(separator(end) && digit(end + 1))) break;
+            if (firstSeparator.empty()) firstSeparator = pieces[end].source;
+            sameSeparator = sameSeparator && pieces[end].source == firstSeparator;
+            ++end;
+        }
+        bool grouping = sameSeparator && groupSizes.front() <= 3;
+        for (std::size_t g = 1; g < groupSizes.size(); ++g)
+            grouping = grouping && groupSizes[g] == 3;
+        for (; i < end; ++i) {
+            const Piece& p = pieces[i];
+            if (p.c.kind == TypedChar::kDigit) {
+                out += p.c.ascii;
+            } else if (!grouping) {
+                out.append(p.source);
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace zq

@@ -26,6 +26,18 @@ double ToDouble(std::string_view text);
 // Same rules without throwing: false when text is no number.
 bool TryToDouble(std::string_view text, double& out);
 
+// A number as a player types it, in the ASCII form the parsers read. Input
+// methods and phone keyboards give full-width characters: the digits
+// "０".."９", "＋", "－" and "．" become "0".."9", "+", "-" and "."; blanks
+// (space, tab, the ideographic space "　") around the number are dropped.
+// Digit grouping is removed where it is grouping: a comma (",", "、", "，")
+// or a blank (" ", "　") between digits whose every group after the first
+// has exactly three digits ("1,000", "２、０００", "12 345 678.5"). A
+// separator in any other place is kept, so the parser refuses the text
+// ("1,2", "12,34", "1,,000"): it may be a decimal comma or a typing slip.
+// Everything else passes unchanged, so a message can still quote the text.
+std::string NormalizeNumberText(std::string_view text);
+
 // Nearest 16-bit signed integer, halves to the even neighbour (64.5 -> 64,
 // 65.5 -> 66). Throws EngineError when the rounded value lies outside
 // -32768..32767 or the value is not finite.

@@ -29,6 +29,52 @@ TEST(ToDouble, RejectsTextThatIsNoNumberAndNamesIt) {
     }
 }
 
+TEST(NormalizeNumberText, ReadsWhatInputMethodsAndKeyboardsType) {
+    struct Case {
+        const char* typed;
+        const char* normal;
+    } cases[] = {
+        // Full-width digits, signs and point.
+        {"２０００", "2000"},
+        {"－１．５", "-1.5"},
+        {"＋７", "+7"},
+        {"1２3", "123"},
+        // Blanks at the ends, the ideographic space included.
+        {"　２０００　", "2000"},
+        {" \t149 ", "149"},
+        {"　", ""},
+        {"", ""},
+        // Grouping: every group after the first has three digits.
+        {"1,000", "1000"},
+        {"２、０００", "2000"},
+        {"１，２３４，５６７", "1234567"},
+        {"12 345 678.5", "12345678.5"},
+        {"1　000", "1000"},
+        {"-1,000", "-1000"},
+        // Not grouping: kept, so the parser refuses the text.
+        {"1,2", "1,2"},
+        {"12,34", "12,34"},
+        {"1234,567", "1234,567"},
+        {"1,000,00", "1,000,00"},
+        {"1,000 000", "1,000 000"},
+        {"1,,000", "1,,000"},
+        {"1000,", "1000,"},
+        {",1000", ",1000"},
+        {"1 2", "1 2"},
+        // Everything else passes unchanged.
+        {"abc", "abc"},
+        {"１２ａ", "12ａ"},
+        {"1e3", "1e3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NormalizeNumberText(c.typed), c.normal) << c.typed;
+}
+
+TEST(NormalizeNumberText, GivesTextTheNumberParsersAccept) {
+    EXPECT_EQ(ToDouble(NormalizeNumberText("２、０００")), 2000);
+    EXPECT_EQ(ToDouble(NormalizeNumberText("　－０．２５　")), -0.25);
+    EXPECT_THROW(ToDouble(NormalizeNumberText("１，２")), EngineError);
+}
+
 TEST(ToInt16, RoundsHalvesToEven) {
     struct Case {
         double in;
