@@ -28,24 +28,22 @@
 #include <QDialog>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <thread>
 
 #include "batch/batch.h"
 
 class QChartView;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
+class QComboBox;
 class QTabWidget;
-class QTableWidget;
-class QTimer;
 
 namespace zq::batchui {
+
+class ComparisonPage;
+class FiguresPage;
+class JobForm;
+class JobRunner;
 
 class BatchDialog : public QDialog {
     Q_OBJECT
@@ -57,7 +55,7 @@ class BatchDialog : public QDialog {
     BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool untilFall);
     ~BatchDialog() override;
 
-    bool running() const { return worker_.joinable(); }
+    bool running() const;
     // The last finished (or cancelled) job and its result; null before the first.
     const batch::BatchResult* lastResult() const { return result_.get(); }
     const batch::Job& lastJob() const { return resultJob_; }
@@ -75,28 +73,18 @@ class BatchDialog : public QDialog {
     void reject() override;
 
   private:
-    QWidget* makeComparisonPage();
     void start();
     void cancel();
-    void updateProgress();
-    void workerDone(std::uint64_t generation);
+    void showProgress(std::uint64_t done);
     void finish();
     void showPair(int index);
-    void stopWorker();
     void setInputsEnabled(bool enabled);
     void saveAs(bool json);
     void copyTable();
     // The message in the status line and in a message box named `name`.
     void warn(const QString& message, const char* name);
-    void showComparison();
-    void showComparisonChart();
 
-    QComboBox* mainCombo_;
-    QComboBox* subCombo_;
-    QCheckBox* untilFallCheck_;
-    QSpinBox* staysSpin_;
-    QLineEdit* seedEdit_;
-    QSpinBox* threadsSpin_;
+    JobForm* form_;
     QPushButton* startButton_;
     QPushButton* cancelButton_;
     QPushButton* saveCsvButton_;
@@ -106,25 +94,13 @@ class BatchDialog : public QDialog {
     QLabel* statusLabel_;
     QComboBox* pairCombo_;
     QTabWidget* tabs_;
-    QTableWidget* table_;
+    FiguresPage* figuresPage_;
     QChartView* spinsChart_;
     QChartView* unitsChart_;
-    QComboBox* compareRuleCombo_;
-    QComboBox* compareFigureCombo_;
-    QTableWidget* compareTable_;
-    QChartView* compareChart_;
-    QTimer* progressTimer_;
+    ComparisonPage* comparisonPage_;
 
-    // The running job. The worker writes pending_ or pendingError_ and then
-    // posts workerDone with its generation; a completion of an earlier job
-    // (one already collected by a close or a cancel) finds another generation
-    // and does nothing.
-    std::thread worker_;
-    std::uint64_t generation_ = 0;
-    std::unique_ptr<batch::Control> control_;
-    std::unique_ptr<batch::BatchResult> pending_;
-    std::string pendingError_;
-    batch::Job job_;
+    JobRunner* runner_;
+    batch::Job job_;  // the job running, or the last one
     std::uint64_t total_ = 0;
     std::unique_ptr<batch::BatchResult> result_;
     batch::Job resultJob_;
