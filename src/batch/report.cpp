@@ -209,7 +209,7 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
         bin.count = t.StaysWithUnits(u);
         counted += bin.count;
         bin.share = share(bin.count);
-        bin.exactShare = x.unitsPmf[u];
+        bin.exactShare = x.unitsPmf[static_cast<std::size_t>(u)];
         exactCounted += bin.exactShare;
         r.unitsHistogram.push_back(bin);
     }

@@ -1,9 +1,8 @@
 // The batch of the page, run in a Web Worker one slice at a time: the worker
 // has no threads, and between slices it reads the page's messages (cancel)
-// and reports progress. Each pair runs the same blocks as zqsim-batch (block
-// b from the seed's stream advanced by b jumps, kBlockStays stays each), so
-// the same seed and stays give the same figures whatever the number of
-// threads the command used.
+// and reports progress. It simulates the same blocks as zqsim-batch
+// (block.h), so the same seed and stays give the same figures whatever the
+// number of threads the command used.
 #include <emscripten.h>
 
 #include <charconv>
@@ -25,8 +24,8 @@ struct Run {
     Rule rule = Rule::UntilFall;
     std::uint64_t stays = 0, seed = 0;
     Bands bands;
-    zq::Xoshiro256pp block{0};  // stream of the next block
-    std::uint64_t done = 0;     // stays simulated: whole blocks
+    BlockStreams streams{0};  // from the next block on
+    std::uint64_t done = 0;   // stays simulated: whole blocks
     Tally tally;
     bool cancelled = false;
 };
@@ -69,7 +68,7 @@ EMSCRIPTEN_KEEPALIVE const char* zq_batch_begin(int mainSetting, int subSetting,
         current->stays = n;
         current->seed = s;
         current->bands = MakeBands(mainSetting, subSetting, current->rule);
-        current->block = zq::Xoshiro256pp(s);
+        current->streams = BlockStreams(s);
         text.clear();
     }
     return text.c_str();
@@ -82,10 +81,8 @@ EMSCRIPTEN_KEEPALIVE double zq_batch_step(double ms) {
     Run& r = *current;
     const double until = emscripten_get_now() + ms;
     while (r.done < r.stays && !r.cancelled) {
-        const std::uint64_t count = std::min(kBlockStays, r.stays - r.done);
-        zq::Xoshiro256pp rng = r.block;
-        for (std::uint64_t i = 0; i < count; ++i) r.tally.Add(SimulateStay(r.bands, rng));
-        r.block.Jump();
+        const std::uint64_t count = StaysInBlock(r.stays, r.done / kBlockStays);
+        SimulateBlock(r.bands, r.streams.Next(), count, r.tally);
         r.done += count;
         if (emscripten_get_now() >= until) break;
     }
