@@ -31,6 +31,7 @@ TEST_PACKAGES=(
   "${WEB_PACKAGES[@]}"         # the web edition is built and tested with the rest
   chromium                     # its browser tests (driven by playwright-core from npm)
   clang-format                 # the committed format is checked by a test
+  clang-14 libclang-rt-14-dev  # libFuzzer targets of the parsers of outside input (-fsanitize=fuzzer)
   libgtest-dev libgmock-dev    # engine, batch and resource tests
   libbenchmark-dev             # the benchmarks
   pulseaudio pulseaudio-utils  # the sound tests' private audio server and its recorder

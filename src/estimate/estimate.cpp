@@ -101,9 +101,11 @@ void Validate(const Observation& obs, const Prior& prior) {
     if (obs.unitsRecorded) {
         std::uint64_t listed = 0;
         for (std::uint64_t n : obs.unitsByRow) listed += std::min(n, kMaxCount);
-        if (listed != obs.wins)
+        // Units may be recorded for only some of the wins (a player who did
+        // not write one down): those wins count for the lottery alone.
+        if (listed > obs.wins)
             throw InputError("units", "units are given for " + Text(listed) +
-                                          " wins but there are " + Text(obs.wins) + " wins");
+                                          " wins but there are only " + Text(obs.wins) + " wins");
     }
     CheckPrior("prior-main", prior.main);
     CheckPrior("prior-sub", prior.sub);

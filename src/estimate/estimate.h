@@ -43,8 +43,9 @@ struct Observation {
     std::uint64_t big = 0, reg = 0, replay = 0, cherry = 0, miss = 0;  // 15-coin is the rest
     std::uint64_t wins = 0;                                            // Zelv wins
     // How many wins granted each row's units (kAddOnUnits: 1, 2, 3, 5, ...
-    // 29), summing to `wins` when recorded. Not recorded: the add-on evidence
-    // is left out. Counts rather than a list keep the posterior's cost the
+    // 29), summing to at most `wins` when recorded: a win whose units were not
+    // written down counts for the lottery and adds no add-on evidence. Not
+    // recorded: the add-on evidence is left out. Counts rather than a list keep the posterior's cost the
     // same for any number of wins.
     bool unitsRecorded = false;
     std::array<std::uint64_t, kAddOnRows> unitsByRow{};
@@ -68,8 +69,8 @@ class InputError : public std::invalid_argument {
 };
 
 // Throws InputError for: a count above kMaxCount, role counts summing above
-// the spins, wins above the misses, recorded units for a number of wins other
-// than `wins`, a prior weight that is
+// the spins, wins above the misses, recorded units for more wins than `wins`,
+// a prior weight that is
 // negative or not finite, a prior whose weights are all zero, and recorded
 // units that no sub setting with a positive prior weight can grant.
 void Validate(const Observation& obs, const Prior& prior);

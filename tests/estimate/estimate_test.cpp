@@ -70,6 +70,11 @@ const HandCase kHandCases[] = {
      {},
      Ratio({319 * 319, 318 * 318, 317 * 317, 316 * 316, 315 * 315, 269 * 269}),
      Ratio({201 * 201, 177 * 177, 151 * 151, 129 * 129, 101 * 101, 20 * 20})},
+    {"two wins, the units of one written down (2): both thresholds, one add-on width",
+     WithUnits(Counts(2, 0, 0, 0, 0, 2, 2), {2}),
+     {},
+     Ratio({319 * 319, 318 * 318, 317 * 317, 316 * 316, 315 * 315, 269 * 269}),
+     Ratio({55 * 55 * 48, 79 * 79 * 20, 105 * 105 * 48, 127 * 127 * 20, 155 * 155 * 48, 0})},
     {"a win without its units: the threshold alone",
      Counts(5, 0, 0, 0, 0, 1, 1),
      {},
@@ -167,10 +172,10 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {"roles above the spins", [](Observation& o, Prior&) { o.miss = 95; }, "spins"},
     {"wins above the misses", [](Observation& o, Prior&) { o.wins = 6; }, "wins"},
-    {"units for fewer wins than there are",
+    {"units for more wins than there are",
      [](Observation& o, Prior&) {
          o.unitsRecorded = true;
-         o.unitsByRow = CountUnits({1});
+         o.unitsByRow = CountUnits({1, 1, 3});
      },
      "units"},
     {"a unit count no column grants",
