@@ -45,8 +45,8 @@ struct Observation {
     // How many wins granted each row's units (kAddOnUnits: 1, 2, 3, 5, ...
     // 29), summing to at most `wins` when recorded: a win whose units were not
     // written down counts for the lottery and adds no add-on evidence. Not
-    // recorded: the add-on evidence is left out. Counts rather than a list keep the posterior's cost the
-    // same for any number of wins.
+    // recorded: the add-on evidence is left out. Counts rather than a list keep the posterior's
+    // cost the same for any number of wins.
     bool unitsRecorded = false;
     std::array<std::uint64_t, kAddOnRows> unitsByRow{};
 };
