@@ -1,7 +1,9 @@
-# Copies the page and its resources into SITE_DIR beside the module, and
-# writes the service worker with the list of files to keep offline and a
+# Copies the page and its resources into SITE_DIR beside the module, joins
+# the page's modules into page-file.js (for a page opened from a file, which
+# loads no modules) with NODE and BUNDLER, and writes the service worker with the list of files to keep offline and a
 # cache name that changes whenever any of them changes.
-#   cmake -DSITE_DIR=... -DSOURCES="a|b|..." -DVERSION=x.y.z -P stamp_site.cmake
+#   cmake -DSITE_DIR=... -DSOURCES="a|b|..." -DVERSION=x.y.z -DNODE=node
+#         -DBUNDLER=bundle_page.mjs -P stamp_site.cmake
 string(REPLACE "|" ";" SOURCES "${SOURCES}")
 foreach(src IN LISTS SOURCES)
   get_filename_component(name ${src} NAME)
@@ -13,6 +15,12 @@ foreach(src IN LISTS SOURCES)
 endforeach()
 if(NOT sw_template)
   message(FATAL_ERROR "sw.js.in is not among the site's files")
+endif()
+
+execute_process(COMMAND ${NODE} ${BUNDLER} ${SITE_DIR}/main.js ${SITE_DIR}/page-file.js
+                RESULT_VARIABLE bundled)
+if(NOT bundled EQUAL 0)
+  message(FATAL_ERROR "the page's modules could not be joined into page-file.js")
 endif()
 
 file(GLOB files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)

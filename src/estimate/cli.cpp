@@ -125,23 +125,7 @@ std::string Percent(double p) {
     return buf;
 }
 
-// 1234567 -> "1,234,567"
-std::string Grouped(std::uint64_t v) {
-    std::string digits = std::to_string(v), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 const char* const kWide[] = {"１", "２", "３", "４", "５", "６"};
-
-std::string NeededText(const std::optional<std::uint64_t>& n) {
-    if (!n) return "1000万回転を超える";
-    if (*n == 0) return "到達済み";
-    return "約 " + Grouped(*n) + " 回転";
-}
 
 std::string NeededJson(const std::optional<std::uint64_t>& n) {
     return n ? std::to_string(*n) : std::string("null");
@@ -174,10 +158,10 @@ std::string Table(const Posterior& p, const SpinsNeeded& needed) {
       << Percent(p.main[static_cast<std::size_t>(p.topMain)]) << ")  サブ基板 設定"
       << kWide[p.topSub] << " (" << Percent(p.sub[static_cast<std::size_t>(p.topSub)]) << ")\n";
     o << "\nあと何回転で確かになるか (いまの推定が正しいとして, 平均)\n";
-    o << "  メイン基板  90%: " << NeededText(needed.main90)
-      << "  95%: " << NeededText(needed.main95) << "\n";
-    o << "  サブ基板    90%: " << NeededText(needed.sub90) << "  95%: " << NeededText(needed.sub95)
-      << "\n";
+    o << "  メイン基板  90%: " << SpinsNeededText(needed.main90)
+      << "  95%: " << SpinsNeededText(needed.main95) << "\n";
+    o << "  サブ基板    90%: " << SpinsNeededText(needed.sub90)
+      << "  95%: " << SpinsNeededText(needed.sub95) << "\n";
     return o.str();
 }
 

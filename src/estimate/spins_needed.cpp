@@ -10,6 +10,16 @@
 namespace zq::estimate {
 namespace {
 
+// 1234567 -> "1,234,567"
+std::string Grouped(std::uint64_t v) {
+    std::string digits = std::to_string(v), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 // Samples per setting. Other seeds move the figures by about 5 % (at most
 // 8 % for 95 %), well inside what "about n spins" promises.
@@ -278,6 +288,13 @@ SpinsNeeded ComputeSpinsNeeded(const Observation& obs, const Posterior& now, std
     out.sub95 =
         out.sub90 ? Bisect(subAt, 0.95, subNow, *out.sub90 > 0 ? *out.sub90 - 1 : 0) : std::nullopt;
     return out;
+}
+
+std::string SpinsNeededText(const std::optional<std::uint64_t>& n) {
+    static_assert(kSpinsNeededLimit % 10'000 == 0, "the limit is worded in units of 万");
+    if (!n) return std::to_string(kSpinsNeededLimit / 10'000) + "万回転を超える";
+    if (*n == 0) return "到達済み";
+    return "約 " + Grouped(*n) + " 回転";
 }
 
 }  // namespace zq::estimate

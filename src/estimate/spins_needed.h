@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "estimate/estimate.h"
 
@@ -33,6 +34,10 @@ struct SpinsNeeded {
     // average; empty when beyond kSpinsNeededLimit. 0 when already there.
     std::optional<std::uint64_t> main90, main95, sub90, sub95;
 };
+
+// One figure as the player reads it: "約 1,234 回転", "到達済み" (0), or
+// "1000万回転を超える" (empty: beyond kSpinsNeededLimit).
+std::string SpinsNeededText(const std::optional<std::uint64_t>& n);
 
 // Which setting the question is about.
 enum class Board { Main, Sub };

@@ -35,6 +35,17 @@ TEST(SpinsNeededTest, AlreadySureNeedsNoSpins) {
     EXPECT_EQ(n.sub95, 0u);
 }
 
+TEST(SpinsNeededTest, FiguresAreWordedAsThePlayerReadsThem) {
+    const std::pair<std::optional<std::uint64_t>, const char*> cases[] = {
+        {std::nullopt, "1000万回転を超える"},
+        {0, "到達済み"},
+        {999, "約 999 回転"},
+        {1000, "約 1,000 回転"},
+        {9'999'999, "約 9,999,999 回転"},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(SpinsNeededText(n), text);
+}
+
 TEST(SpinsNeededTest, SameSeedSameAnswer) {
     Observation o;
     o.spins = 2000;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/convert.h"
+#include "engine/tables.h"
 #include "estimate/estimate.h"
 #include "estimate/spins_needed.h"
 #include "json_writer.h"
@@ -33,6 +34,12 @@ enum Field : int {
     kPriorSubFirst = kPriorMainFirst + zq::kSettingCount,
     kFieldCount = kPriorSubFirst + zq::kSettingCount,
 };
+
+// The counts' names, in the order of their fields (kSpins ... kWins); an
+// error names its field by these, and the page reads them from
+// zq_estimate_fields.
+constexpr std::array<const char*, kUnitsRecorded> kCountNames = {"spins",  "big",  "reg", "replay",
+                                                                 "cherry", "miss", "wins"};
 
 std::array<std::string, kFieldCount> texts = [] {
     std::array<std::string, kFieldCount> t;
@@ -77,16 +84,45 @@ void WriteDist(zq::web::JsonWriter& w, const char* key, const Dist& d) {
 }
 
 void WriteNeeded(zq::web::JsonWriter& w, const char* key, const std::optional<std::uint64_t>& n) {
-    w.Key(key);
-    if (n)
-        w.UInt(*n);
-    else
-        w.String("beyond");
+    w.Key(key).String(SpinsNeededText(n));
 }
 
 }  // namespace
 
 extern "C" {
+
+// The fields as the page lays them out, JSON: {"counts": [{"name", "field"}]
+// in the order of their fields, "units_recorded", "units_first",
+// "prior_main_first", "prior_sub_first", "field_count": field numbers;
+// "units": the add-on rows' units (1, 2, 3, 5, ...), one field each;
+// "settings": the settings' names}.
+EMSCRIPTEN_KEEPALIVE const char* zq_estimate_fields() {
+    static std::string text;
+    zq::web::JsonWriter w;
+    w.BeginObject();
+    w.Key("counts").BeginArray();
+    for (int field = kSpins; field < kUnitsRecorded; ++field) {
+        w.BeginObject();
+        w.Key("name").String(kCountNames[static_cast<std::size_t>(field)]);
+        w.Key("field").Int(field);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("units_recorded").Int(kUnitsRecorded);
+    w.Key("units_first").Int(kUnitsFirst);
+    w.Key("prior_main_first").Int(kPriorMainFirst);
+    w.Key("prior_sub_first").Int(kPriorSubFirst);
+    w.Key("field_count").Int(kFieldCount);
+    w.Key("units").BeginArray();
+    for (const int units : zq::kAddOnUnits) w.Int(units);
+    w.EndArray();
+    w.Key("settings").BeginArray();
+    for (const std::string_view name : zq::kSettingNames) w.String(name);
+    w.EndArray();
+    w.EndObject();
+    text = w.Text();
+    return text.c_str();
+}
 
 // Sets the text of one field (numbered as in Field above).
 EMSCRIPTEN_KEEPALIVE void zq_estimate_set(int field, const char* text) {
@@ -96,19 +132,19 @@ EMSCRIPTEN_KEEPALIVE void zq_estimate_set(int field, const char* text) {
 // The estimate from the fields. JSON: {"error": {"field", "message"}} for bad
 // input, else {"main": [6], "sub": [6], "pairs": [[6] x 6], "top_main",
 // "top_sub"} (indices 0..5), with "needed": {"main90", "main95", "sub90",
-// "sub95"} (further spins, or "beyond" the estimator's limit) when
-// withNeeded is set.
+// "sub95"} (the further spins as the player reads them) when withNeeded is
+// set.
 EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
     zq::web::JsonWriter w;
     try {
         Observation obs;
-        obs.spins = Count(kSpins, "spins");
-        obs.big = Count(kBig, "big");
-        obs.reg = Count(kReg, "reg");
-        obs.replay = Count(kReplay, "replay");
-        obs.cherry = Count(kCherry, "cherry");
-        obs.miss = Count(kMiss, "miss");
-        obs.wins = Count(kWins, "wins");
+        obs.spins = Count(kSpins, kCountNames[kSpins]);
+        obs.big = Count(kBig, kCountNames[kBig]);
+        obs.reg = Count(kReg, kCountNames[kReg]);
+        obs.replay = Count(kReplay, kCountNames[kReplay]);
+        obs.cherry = Count(kCherry, kCountNames[kCherry]);
+        obs.miss = Count(kMiss, kCountNames[kMiss]);
+        obs.wins = Count(kWins, kCountNames[kWins]);
         obs.unitsRecorded = Trim(texts[kUnitsRecorded]) == "1";
         if (obs.unitsRecorded)
             for (int row = 0; row < zq::kAddOnRows; ++row)

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The page defines these functions on Module (see site/app.js). The bodies
+// The page defines these functions on Module (see site/simulator.js). The bodies
 // are JavaScript, which clang-format would mangle.
 // clang-format off
 

@@ -1,0 +1,98 @@
+// 設定判別: the counts typed so far give the posterior over the settings;
+// the worker works out the spins still needed. The fields, their numbers and
+// the add-on rows are the module's.
+import { $ } from './dom.js';
+import { estimateFields, callJson, zq } from './wasm.js';
+import { listen, postToWorker } from './worker.js';
+
+// The captions of the counts, by the module's names for them.
+const CAPTIONS = { spins: '回転数', big: 'BIG', reg: 'REG', replay: 'リプ', cherry: 'チェリー',
+  miss: 'ハズレ', wins: 'ゼル当選' };
+const NEEDED = ['main90', 'main95', 'sub90', 'sub95'];
+let neededAsked = 0;
+let neededTimer = 0;
+
+function numberField(container, field, caption, value, errorName) {
+  const input = Object.assign(document.createElement('input'),
+    { value, inputMode: 'decimal', id: `estimate-field-${field}` });
+  input.dataset.field = String(field);
+  input.dataset.name = errorName;
+  const label = document.createElement('label');
+  label.append(caption, input);
+  container.append(label);
+}
+
+function estimateTexts() {
+  const texts = [];
+  for (const input of document.querySelectorAll('#estimate input[data-field]')) {
+    texts[Number(input.dataset.field)] = input.value;
+  }
+  texts[estimateFields().units_recorded] = $('estimate-units-recorded').checked ? '1' : '0';
+  return texts;
+}
+
+function drawPosterior(el, dist, top) {
+  const { settings } = estimateFields();
+  el.replaceChildren(...dist.flatMap((p, i) => {
+    const label = Object.assign(document.createElement('span'), { textContent: settings[i] });
+    const bar = document.createElement('div');
+    bar.className = 'bar';
+    const fill = document.createElement('span');
+    fill.style.width = `${p * 100}%`;
+    bar.append(fill);
+    const value = Object.assign(document.createElement('span'), { textContent: `${(p * 100).toFixed(1)}%` });
+    value.dataset.p = String(p);
+    if (i === top) label.style.fontWeight = 'bold';
+    return [label, bar, value];
+  }));
+}
+
+// The module words each figure: '…' while they are being worked out
+// (undefined), nothing when there are none (null).
+function drawNeeded(needed) {
+  for (const key of NEEDED) $(`needed-${key}`).textContent = needed === null ? '' : needed?.[key] ?? '…';
+}
+
+function updateEstimate() {
+  const module = zq();
+  const texts = estimateTexts();
+  texts.forEach((text, field) => module.ccall('zq_estimate_set', null, ['number', 'string'], [field, text]));
+  const r = callJson('zq_estimate_compute', 0);
+  for (const input of document.querySelectorAll('#estimate input[data-field]')) {
+    input.classList.toggle('bad', Boolean(r.error) && input.dataset.name === r.error.field);
+  }
+  $('estimate-error').textContent = r.error ? r.error.message : '';
+  if (r.error) {
+    drawNeeded(null);
+    return;
+  }
+  const { settings } = estimateFields();
+  drawPosterior($('estimate-main'), r.main, r.top_main);
+  drawPosterior($('estimate-sub'), r.sub, r.top_sub);
+  $('estimate-top').textContent = `最有力: メイン${settings[r.top_main]} (${(r.main[r.top_main] * 100).toFixed(1)}%)、`
+    + `サブ${settings[r.top_sub]} (${(r.sub[r.top_sub] * 100).toFixed(1)}%)`;
+  // The spins still needed take a moment: the worker works them out once
+  // typing pauses, and only the answer to the latest question is shown.
+  drawNeeded(undefined);
+  clearTimeout(neededTimer);
+  neededTimer = setTimeout(() => {
+    neededAsked += 1;
+    postToWorker({ type: 'needed', id: neededAsked, texts });
+  }, 250);
+}
+
+export function wire() {
+  const f = estimateFields();
+  for (const { name, field } of f.counts) numberField($('estimate-counts'), field, CAPTIONS[name], '0', name);
+  f.units.forEach((u, i) => numberField($('estimate-units'), f.units_first + i, `${u}連`, '0', 'units'));
+  for (const [first, board, name] of [[f.prior_main_first, 'メイン', 'prior-main'],
+    [f.prior_sub_first, 'サブ', 'prior-sub']]) {
+    f.settings.forEach((setting, i) => numberField($('estimate-priors'), first + i, `${board}${setting}`, '1', name));
+  }
+  listen('needed', (data) => {
+    if (data.id === neededAsked) drawNeeded(data.result.error ? null : data.result.needed);
+  });
+  $('estimate').addEventListener('input', updateEstimate);
+}
+
+export const show = updateEstimate;
