@@ -72,13 +72,12 @@ function updateEstimate() {
   $('estimate-top').textContent = `最有力: メイン${settings[r.top_main]} (${(r.main[r.top_main] * 100).toFixed(1)}%)、`
     + `サブ${settings[r.top_sub]} (${(r.sub[r.top_sub] * 100).toFixed(1)}%)`;
   // The spins still needed take a moment: the worker works them out once
-  // typing pauses, and only the answer to the latest question is shown.
+  // typing pauses. Any answer still on its way is for older input from now
+  // on: only the answer to the question about this input is shown.
   drawNeeded(undefined);
   clearTimeout(neededTimer);
-  neededTimer = setTimeout(() => {
-    neededAsked += 1;
-    postToWorker({ type: 'needed', id: neededAsked, texts });
-  }, 250);
+  const id = ++neededAsked;
+  neededTimer = setTimeout(() => postToWorker({ type: 'needed', id, texts }), 250);
 }
 
 export function wire() {
