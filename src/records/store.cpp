@@ -365,31 +365,26 @@ bool Store::RemoveLast(const std::string& id, std::int64_t nowMs) {
     });
 }
 
-bool Store::Rename(const std::string& id, const std::string& name, std::int64_t nowMs) {
+bool Store::SetField(const char* sql, const std::string& id, const std::string& value,
+                     std::int64_t nowMs) {
     return Transaction([&] {
-        Statement s(db_, "UPDATE sessions SET name = ?2 WHERE id = ?1");
-        s.Bind(1, id).Bind(2, name);
+        Statement s(db_, sql);
+        s.Bind(1, id).Bind(2, value);
         const int code = s.Step();
         return (code == SQLITE_DONE || Fail(code)) && Touch(id, nowMs);
     });
+}
+
+bool Store::Rename(const std::string& id, const std::string& name, std::int64_t nowMs) {
+    return SetField("UPDATE sessions SET name = ?2 WHERE id = ?1", id, name, nowMs);
 }
 
 bool Store::SetNotes(const std::string& id, const std::string& notes, std::int64_t nowMs) {
-    return Transaction([&] {
-        Statement s(db_, "UPDATE sessions SET notes = ?2 WHERE id = ?1");
-        s.Bind(1, id).Bind(2, notes);
-        const int code = s.Step();
-        return (code == SQLITE_DONE || Fail(code)) && Touch(id, nowMs);
-    });
+    return SetField("UPDATE sessions SET notes = ?2 WHERE id = ?1", id, notes, nowMs);
 }
 
 bool Store::SetSpinMode(const std::string& id, SpinMode mode, std::int64_t nowMs) {
-    return Transaction([&] {
-        Statement s(db_, "UPDATE sessions SET spin_mode = ?2 WHERE id = ?1");
-        s.Bind(1, id).Bind(2, ModeName(mode));
-        const int code = s.Step();
-        return (code == SQLITE_DONE || Fail(code)) && Touch(id, nowMs);
-    });
+    return SetField("UPDATE sessions SET spin_mode = ?2 WHERE id = ?1", id, ModeName(mode), nowMs);
 }
 
 bool Store::Delete(const std::string& id) {

@@ -87,6 +87,8 @@ class Store {
     bool Fail(int code);
     bool Exec(const char* sql);
     bool Touch(const std::string& id, std::int64_t nowMs);
+    bool SetField(const char* sql, const std::string& id, const std::string& value,
+                  std::int64_t nowMs);
     bool InsertSession(const Session& session, std::int64_t nowMs);
     template <class Body>
     bool Transaction(Body&& body);
