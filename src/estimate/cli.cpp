@@ -1,6 +1,10 @@
 #include "estimate/cli.h"
 
+#include "engine/convert.h"
+#include "estimate/input.h"
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +40,7 @@ const char* const kHelp =
     "the six sub settings and their 36 pairs, and how many more spins would make the top\n"
     "setting 90 % and 95 % sure on average (if the estimate is right).\n"
     "\n"
-    "Counts (whole numbers, all required):\n"
+    "Counts (whole numbers, all required; full-width digits and digit grouping are read):\n"
     "  --spins N        spins played in the high-probability state\n"
     "  --big N          BIG      --reg N      REG\n"
     "  --replay N       replay (リプ)          --cherry N   cherry (チェリー)\n"
@@ -54,56 +58,36 @@ const char* const kHelp =
     "\n"
     "Bad input gives a one-line message naming the option and exit status 2.\n";
 
-std::uint64_t ParseCount(const std::string& option, const std::string& text) {
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                     [](char c) { return c >= '0' && c <= '9'; });
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!digits || ec != std::errc() || end != text.data() + text.size() || value > kMaxCount)
-        throw BadArgument{option + ": " + Quote(text) + " is not a whole number from 0 to " +
-                          std::to_string(kMaxCount)};
-    return value;
-}
-
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+// The --units list: the streak units of each win, counted into the add-on
+// rows' texts as the form has them.
+std::array<std::string, kAddOnRows> UnitsTexts(const std::string& text) {
+    std::array<std::uint64_t, kAddOnRows> rows{};
+    for (const std::string& item : SplitList(text)) {
+        std::uint64_t units = 0;
+        bool tooLarge = false;
+        if (!ReadCount(item, units, tooLarge) || NormalizeNumberText(item).empty())
+            throw BadArgument{"--units: " + Quote(item) + " is not a whole number"};
+        const int row = units <= 1000 ? AddOnRowOf(static_cast<int>(units)) : -1;
+        if (row < 0)
+            throw BadArgument{"--units: " + Quote(item) +
+                              " units is not granted by any add-on table "
+                              "(1, 2, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25, 29)"};
+        ++rows[static_cast<std::size_t>(row)];
     }
-    return parts;
+    std::array<std::string, kAddOnRows> texts;
+    for (std::size_t r = 0; r < rows.size(); ++r) texts[r] = std::to_string(rows[r]);
+    return texts;
 }
 
-std::vector<int> ParseUnits(const std::string& text) {
-    std::vector<int> units;
-    for (const std::string& part : SplitCommas(text)) {
-        const std::uint64_t v = ParseCount("--units", part);
-        if (v > 1000) throw BadArgument{"--units: " + Quote(part) + " is not a streak unit count"};
-        units.push_back(static_cast<int>(v));
-    }
-    return units;
-}
-
-Dist ParsePrior(const std::string& option, const std::string& text) {
-    const auto parts = SplitCommas(text);
-    if (parts.size() != kSettingCount)
+std::array<std::string, kSettingCount> PriorTexts(const std::string& option,
+                                                  const std::string& text) {
+    const auto items = SplitList(text);
+    if (items.size() != kSettingCount)
         throw BadArgument{option + ": " + Quote(text) +
                           " must be six weights, for settings 1 to 6, separated by commas"};
-    Dist w{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string& p = parts[i];
-        double v = 0;
-        const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
-        if (p.empty() || ec != std::errc() || end != p.data() + p.size() || !std::isfinite(v))
-            throw BadArgument{option + ": " + Quote(p) + " is not a number"};
-        if (v < 0) throw BadArgument{option + ": the weight " + Quote(p) + " is negative"};
-        w[i] = v;
-    }
-    return w;
+    std::array<std::string, kSettingCount> texts;
+    std::copy(items.begin(), items.end(), texts.begin());
+    return texts;
 }
 
 Format ParseFormat(const std::string& text) {
@@ -245,33 +229,37 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
             }
             if (!given.emplace(arg, value).second) throw BadArgument{arg + ": given twice"};
         }
-        Observation& obs = outcome.options.observation;
-        std::uint64_t* fields[] = {&obs.spins,  &obs.big,  &obs.reg, &obs.replay,
-                                   &obs.cherry, &obs.miss, &obs.wins};
+        InputTexts texts;
+        std::string missing;  // the first count not given
         for (std::size_t k = 0; k < std::size(kCounts); ++k) {
             const auto it = given.find(kCounts[k]);
-            if (it == given.end())
-                throw BadArgument{std::string(kCounts[k]) + ": missing (every count is required)"};
-            *fields[k] = ParseCount(it->first, it->second);
+            if (it != given.end()) {
+                texts.counts[k] = it->second;
+            } else if (missing.empty()) {
+                missing = kCounts[k];
+            }
         }
         if (const auto it = given.find("--units"); it != given.end()) {
-            obs.unitsRecorded = true;
-            obs.unitsByRow = CountUnits(ParseUnits(it->second));
+            texts.unitsRecorded = true;
+            texts.units = UnitsTexts(it->second);
         }
         if (const auto it = given.find("--prior-main"); it != given.end())
-            outcome.options.prior.main = ParsePrior(it->first, it->second);
+            texts.priorMain = PriorTexts(it->first, it->second);
         if (const auto it = given.find("--prior-sub"); it != given.end())
-            outcome.options.prior.sub = ParsePrior(it->first, it->second);
+            texts.priorSub = PriorTexts(it->first, it->second);
         if (const auto it = given.find("--format"); it != given.end())
             outcome.options.format = ParseFormat(it->second);
-        Validate(obs, outcome.options.prior);
+        // A value that is no number is named before a count that is missing,
+        // and both before the problems between counts.
+        const ReadResult read = ReadInput(texts);
+        if (!read.ok() && (missing.empty() || IsOwnProblem(read.problems.front().reason)))
+            throw BadArgument{EnglishMessage(read.problems.front())};
+        if (!missing.empty()) throw BadArgument{missing + ": missing (every count is required)"};
+        outcome.options.observation = read.observation;
+        outcome.options.prior = read.prior;
     } catch (const BadArgument& bad) {
         outcome.exitCode = 2;
         outcome.text = std::string(kProgram) + ": " + bad.message + "\n";
-        return outcome;
-    } catch (const InputError& bad) {  // from CountUnits or Validate
-        outcome.exitCode = 2;
-        outcome.text = std::string(kProgram) + ": " + bad.what() + "\n";
         return outcome;
     }
     outcome.run = true;

@@ -1,5 +1,7 @@
 #include "estimate/estimate.h"
 
+#include "estimate/input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,33 +18,15 @@ int AddOnWidth(int column, int row) {
     return upper[static_cast<std::size_t>(row)] - below;
 }
 
-std::string Text(std::uint64_t v) {
-    return std::to_string(v);
-}
-
-void CheckCount(const char* field, std::uint64_t v) {
-    if (v > kMaxCount)
-        throw InputError(field, Text(v) + " is above the largest count, " + Text(kMaxCount));
-}
-
-// Throws unless every weight is finite and >= 0 and one is positive.
-void CheckPrior(const char* field, const Dist& w) {
-    double sum = 0;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (!std::isfinite(w[i]) || w[i] < 0)
-            throw InputError(field, "the weight of 設定" + std::to_string(i + 1) +
-                                        " must be a number of at least 0");
-        sum += w[i];
-    }
-    if (!(sum > 0)) throw InputError(field, "at least one weight must be above 0");
-}
-
+// Logs of the normalised weights. The weights are scaled by the largest
+// first, so weights near the largest double cannot overflow their sum.
 Dist LogPrior(const Dist& w) {
+    const double top = *std::max_element(w.begin(), w.end());
     double sum = 0;
-    for (double x : w) sum += x;
+    for (double x : w) sum += x / top;
     Dist out{};
     for (std::size_t i = 0; i < w.size(); ++i)
-        out[i] = w[i] > 0 ? std::log(w[i] / sum) : kMinusInfinity;
+        out[i] = w[i] > 0 ? std::log(w[i] / top) - std::log(sum) : kMinusInfinity;
     return out;
 }
 
@@ -54,6 +38,10 @@ int ArgMax(const Dist& d) {
 
 InputError::InputError(std::string field, const std::string& message)
     : std::invalid_argument("--" + field + ": " + message), field_(std::move(field)) {}
+
+bool CanGrant(int sub, int row) {
+    return AddOnWidth(AddOnColumnFor(sub), row) > 0;
+}
 
 int AddOnRowOf(int units) {
     for (int row = 0; row < kAddOnRows; ++row)
@@ -84,38 +72,8 @@ void AddWin(Observation& obs, int row) {
 }
 
 void Validate(const Observation& obs, const Prior& prior) {
-    CheckCount("spins", obs.spins);
-    CheckCount("big", obs.big);
-    CheckCount("reg", obs.reg);
-    CheckCount("replay", obs.replay);
-    CheckCount("cherry", obs.cherry);
-    CheckCount("miss", obs.miss);
-    CheckCount("wins", obs.wins);
-    const std::uint64_t roles = obs.big + obs.reg + obs.replay + obs.cherry + obs.miss;
-    if (roles > obs.spins)
-        throw InputError("spins", Text(obs.spins) + " spins cannot hold " + Text(roles) +
-                                      " roles (BIG + REG + replay + cherry + miss)");
-    if (obs.wins > obs.miss)
-        throw InputError("wins", Text(obs.wins) + " wins are more than the " + Text(obs.miss) +
-                                     " misses that draw the Zelv lottery");
-    if (obs.unitsRecorded) {
-        std::uint64_t listed = 0;
-        for (std::uint64_t n : obs.unitsByRow) listed += std::min(n, kMaxCount);
-        // Units may be recorded for only some of the wins (a player who did
-        // not write one down): those wins count for the lottery alone.
-        if (listed > obs.wins)
-            throw InputError("units", "units are given for " + Text(listed) +
-                                          " wins but there are only " + Text(obs.wins) + " wins");
-    }
-    CheckPrior("prior-main", prior.main);
-    CheckPrior("prior-sub", prior.sub);
-    const Dist sub = SubLogLikelihood(obs);
-    bool possible = false;
-    for (std::size_t s = 0; s < sub.size(); ++s)
-        possible = possible || (prior.sub[s] > 0 && sub[s] != kMinusInfinity);
-    if (!possible)
-        throw InputError("units",
-                         "no sub setting with a prior weight above 0 can grant these units");
+    if (const auto problem = FirstProblem(obs, prior))
+        throw InputError(OptionName(problem->fields.front()), EnglishReason(*problem));
 }
 
 Dist MainLogLikelihood(const Observation& obs) {

@@ -68,12 +68,15 @@ class InputError : public std::invalid_argument {
     std::string field_;
 };
 
-// Throws InputError for: a count above kMaxCount, role counts summing above
-// the spins, wins above the misses, recorded units for more wins than `wins`,
-// a prior weight that is
-// negative or not finite, a prior whose weights are all zero, and recorded
-// units that no sub setting with a positive prior weight can grant.
+// Throws InputError for the first problem FirstProblem (input.h) finds: a
+// count above kMaxCount, a prior weight that is negative or not finite, role
+// counts summing above the spins, wins above the misses, recorded units for
+// more wins than `wins`, recorded units that no sub setting with a positive
+// prior weight can grant, a prior whose weights are all zero.
 void Validate(const Observation& obs, const Prior& prior);
+
+// Whether sub setting `sub` (0..5) can grant the units of add-on row `row`.
+bool CanGrant(int sub, int row);
 
 // Row of the add-on table that grants `units`, or -1 if no row does.
 int AddOnRowOf(int units);

@@ -1,5 +1,7 @@
 #include "estimate/spins_needed.h"
 
+#include "estimate/input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,16 +11,6 @@
 
 namespace zq::estimate {
 namespace {
-
-// 1234567 -> "1,234,567"
-std::string Grouped(std::uint64_t v) {
-    std::string digits = std::to_string(v), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 // Samples per setting. Other seeds move the figures by about 5 % (at most
@@ -294,7 +286,7 @@ std::string SpinsNeededText(const std::optional<std::uint64_t>& n) {
     static_assert(kSpinsNeededLimit % 10'000 == 0, "the limit is worded in units of 万");
     if (!n) return std::to_string(kSpinsNeededLimit / 10'000) + "万回転を超える";
     if (*n == 0) return "到達済み";
-    return "約 " + Grouped(*n) + " 回転";
+    return "約 " + GroupedDigits(*n) + " 回転";
 }
 
 }  // namespace zq::estimate

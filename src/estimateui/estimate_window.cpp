@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/random.h"
@@ -39,23 +38,6 @@ QString NeededText(const std::optional<std::uint64_t>& n) {
     if (*n == 0) return QStringLiteral("到達済み");
     return QStringLiteral("約 ") + QLocale(QLocale::English).toString(qulonglong(*n)) +
            QStringLiteral(" 回転");
-}
-
-bool ParseWhole(const QString& text, std::uint64_t& value) {
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty()) {
-        value = 0;  // an empty field counts as 0
-        return true;
-    }
-    if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size() && value <= estimate::kMaxCount;
-}
-
-bool ParseWeight(const QString& text, double& value) {
-    bool ok = false;
-    value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) && value >= 0;
 }
 
 void Mark(QLineEdit* edit, bool bad) {
@@ -262,81 +244,72 @@ void EstimateWindow::Build() {
     connect(neededTimer_, &QTimer::timeout, this, &EstimateWindow::ComputeNeeded);
 }
 
-bool EstimateWindow::ReadInputs(estimate::Observation& obs, estimate::Prior& prior,
-                                QString& error) {
-    std::uint64_t* fields[] = {&obs.spins,  &obs.big,  &obs.reg, &obs.replay,
-                               &obs.cherry, &obs.miss, &obs.wins};
-    std::vector<QLineEdit*> bad;
-    for (std::size_t i = 0; i < counts_.size(); ++i) {
-        if (!ParseWhole(counts_[i].edit->text(), *fields[i])) {
-            bad.push_back(counts_[i].edit);
-            if (error.isEmpty())
-                error = QStringLiteral("「%1」は 0 以上の整数で入力してください")
-                            .arg(counts_[i].caption);
-        }
+QLineEdit* EstimateWindow::Edit(estimate::FieldId field) const {
+    const auto i = static_cast<std::size_t>(field.index);
+    switch (field.kind) {
+        case estimate::FieldId::Kind::Count:
+            return counts_[i].edit;
+        case estimate::FieldId::Kind::Units:
+            return units_[i];
+        case estimate::FieldId::Kind::PriorMain:
+            return priorMain_[i];
+        case estimate::FieldId::Kind::PriorSub:
+            break;
     }
-    obs.unitsRecorded = unitsRecorded_->isChecked();
-    std::uint64_t unitWins = 0;
-    for (int row = 0; row < kAddOnRows; ++row) {
-        QLineEdit* edit = units_[static_cast<std::size_t>(row)];
-        edit->setEnabled(obs.unitsRecorded);
-        if (!ParseWhole(edit->text(), obs.unitsByRow[static_cast<std::size_t>(row)])) {
-            bad.push_back(edit);
-            if (error.isEmpty())
-                error = QStringLiteral("「%1連」は 0 以上の整数で入力してください")
-                            .arg(kAddOnUnits[static_cast<std::size_t>(row)]);
-        }
-        unitWins += obs.unitsByRow[static_cast<std::size_t>(row)];
-    }
-    for (auto& f : counts_) Mark(f.edit, std::count(bad.begin(), bad.end(), f.edit) > 0);
-    for (auto* e : units_) Mark(e, std::count(bad.begin(), bad.end(), e) > 0);
-    QString priorError;
-    if (!ReadPrior(prior, priorError) && error.isEmpty()) error = priorError;
-    if (!error.isEmpty()) return false;
-
-    if (obs.unitsRecorded && unitWins != obs.wins) {
-        error = QStringLiteral("上乗せごとの当選数の合計 (%1) がゼル当選 (%2) と合いません")
-                    .arg(unitWins)
-                    .arg(obs.wins);
-        return false;
-    }
-    try {
-        estimate::Validate(obs, prior);
-    } catch (const estimate::InputError& e) {
-        const std::string& f = e.Field();
-        if (f == "spins")
-            error = QStringLiteral(
-                "役 (BIG・REG・リプ・チェリー・ハズレ) の合計が回転数を超えています");
-        else if (f == "wins")
-            error =
-                QStringLiteral("ゼル当選がハズレの数を超えています (ゼル抽選はハズレで行われます)");
-        else if (f == "units")
-            error = QStringLiteral("事前の重みが 0 でないサブ基板設定では、この上乗せは出ません");
-        else if (f == "prior-main" || f == "prior-sub")
-            error = QStringLiteral("事前の重みは、どれか 1 つを 0 より大きくしてください");
-        else
-            error = QString::fromStdString(e.what());
-        return false;
-    }
-    return true;
+    return priorSub_[i];
 }
 
-bool EstimateWindow::ReadPrior(estimate::Prior& prior, QString& error) {
-    for (auto* edits : {&priorMain_, &priorSub_}) {
-        estimate::Dist& weights = edits == &priorMain_ ? prior.main : prior.sub;
-        double sum = 0;
-        for (std::size_t i = 0; i < edits->size(); ++i) {
-            QLineEdit* edit = (*edits)[i];
-            const bool ok = ParseWeight(edit->text(), weights[i]);
-            Mark(edit, !ok);
-            if (!ok && error.isEmpty())
-                error = QStringLiteral("事前の重みは 0 以上の数で入力してください");
-            sum += ok ? weights[i] : 0;
-        }
-        if (error.isEmpty() && !(sum > 0))
-            error = QStringLiteral("事前の重みは、どれか 1 つを 0 より大きくしてください");
+estimate::InputTexts EstimateWindow::FormTexts() const {
+    estimate::InputTexts texts;
+    for (std::size_t i = 0; i < counts_.size(); ++i)
+        texts.counts[i] = counts_[i].edit->text().toStdString();
+    texts.unitsRecorded = unitsRecorded_->isChecked();
+    for (std::size_t r = 0; r < units_.size(); ++r)
+        texts.units[r] = units_[r]->text().toStdString();
+    for (std::size_t i = 0; i < priorMain_.size(); ++i) {
+        texts.priorMain[i] = priorMain_[i]->text().toStdString();
+        texts.priorSub[i] = priorSub_[i]->text().toStdString();
     }
-    return error.isEmpty();
+    return texts;
+}
+
+bool EstimateWindow::ReadPrior(estimate::Prior& prior, QString& error) const {
+    // The prior alone: the counts left at nothing.
+    estimate::InputTexts texts;
+    const estimate::InputTexts form = FormTexts();
+    texts.priorMain = form.priorMain;
+    texts.priorSub = form.priorSub;
+    const estimate::ReadResult read = estimate::ReadInput(texts);
+    if (!read.ok())
+        error = QString::fromStdString(estimate::JapaneseMessage(read.problems.front()));
+    prior = read.prior;
+    return read.ok();
+}
+
+bool EstimateWindow::ReadInputs(estimate::Observation& obs, estimate::Prior& prior,
+                                QString& error) {
+    const estimate::InputTexts texts = FormTexts();
+    for (auto* edit : units_) edit->setEnabled(texts.unitsRecorded);
+    const estimate::ReadResult read = estimate::ReadInput(texts);
+    // Only the fields the problems concern are marked.
+    const std::vector<estimate::FieldId> marked = estimate::FieldsConcerned(read.problems);
+    auto mark = [&](estimate::FieldId field) {
+        Mark(Edit(field), std::find(marked.begin(), marked.end(), field) != marked.end());
+    };
+    using K = estimate::FieldId::Kind;
+    for (int i = 0; i < estimate::kCountFieldCount; ++i) mark({K::Count, i});
+    for (int r = 0; r < kAddOnRows; ++r) mark({K::Units, r});
+    for (int i = 0; i < kSettingCount; ++i) {
+        mark({K::PriorMain, i});
+        mark({K::PriorSub, i});
+    }
+    if (!read.ok()) {
+        error = QString::fromStdString(estimate::JapaneseMessage(read.problems.front()));
+        return false;
+    }
+    obs = read.observation;
+    prior = read.prior;
+    return true;
 }
 
 void EstimateWindow::Recompute() {
@@ -470,9 +443,13 @@ void EstimateWindow::DemoClicked() {
     // The secret pair comes from the prior, so that the estimate's
     // probabilities are the player's real chances.
     Xoshiro256pp rng(EntropySeed());
-    auto pick = [&rng](const estimate::Dist& w) {
+    auto pick = [&rng](const estimate::Dist& weights) {
+        // Scaled by the largest, so that weights near the largest double
+        // cannot overflow their sum.
+        const double top = *std::max_element(weights.begin(), weights.end());
+        estimate::Dist w{};
         double sum = 0;
-        for (double x : w) sum += x;
+        for (std::size_t i = 0; i < w.size(); ++i) sum += (w[i] = weights[i] / top);
         double u = static_cast<double>(rng.Next() >> 11) * 0x1.0p-53 * sum;
         for (int i = 0; i < kSettingCount; ++i) {
             if (w[static_cast<std::size_t>(i)] > 0 && u < w[static_cast<std::size_t>(i)]) return i;

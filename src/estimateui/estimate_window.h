@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "estimate/estimate.h"
+#include "estimate/input.h"
 #include "estimate/spins_needed.h"
 
 class QCheckBox;
@@ -71,9 +72,13 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     void ResetRecord();
     void DemoClicked();
     void LeaveDemo();
-    // Reads the inputs; on a bad one marks it and returns an error text.
+    // Reads the inputs; marks the fields the problems concern and returns
+    // the message about the first.
     bool ReadInputs(estimate::Observation& obs, estimate::Prior& prior, QString& error);
-    bool ReadPrior(estimate::Prior& prior, QString& error);
+    QLineEdit* Edit(estimate::FieldId field) const;
+    estimate::InputTexts FormTexts() const;
+    // The prior weights alone (for the guessing game).
+    bool ReadPrior(estimate::Prior& prior, QString& error) const;
 
     zq::Engine& engine_;
     DemoHost* host_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/program_services.h"
 #include "estimateui/estimate_window.h"
+#include "input_cases.h"
 
 using zq::app::MainWindow;
 
@@ -56,6 +58,22 @@ class EstimateWindowTest : public QObject {
         QTest::keyClicks(edit, text);
     }
     int Bar(const char* name) { return E<QProgressBar>(name)->value(); }
+    // The field's widget name from the typed-input table's key.
+    static QString WidgetName(zq::estimate::FieldId f) {
+        using K = zq::estimate::FieldId::Kind;
+        const std::string key = zq::estimate::testing::FieldKey(f);
+        switch (f.kind) {
+            case K::Count:
+                return QString::fromStdString(key);
+            case K::Units:
+                return QStringLiteral("units") + QString::fromStdString(key.substr(1));
+            case K::PriorMain:
+                return QStringLiteral("priorMain%1").arg(f.index + 1);
+            case K::PriorSub:
+                break;
+        }
+        return QStringLiteral("priorSub%1").arg(f.index + 1);
+    }
     QString MainText(const char* name) {
         QWidget* w = main_->ControlWidget(name);
         if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -125,6 +143,58 @@ class EstimateWindowTest : public QObject {
         QVERIFY(E<QLabel>("error")->text().isEmpty());
         estimator_->FinishPending();
         QVERIFY(E<QLabel>("needed")->text().contains(QStringLiteral("1000万回転を超える")));
+    }
+
+    // The typed-input table the command and the page run too: the same
+    // verdict, the message about the first problem, only its fields marked.
+    void theTypedInputTableGivesTheLibrarysVerdicts() {
+        namespace est = zq::estimate;
+        for (const est::testing::InputCase& c : est::testing::LoadInputCases()) {
+            const QByteArray name = QByteArray::fromStdString(c.name);
+            const est::InputTexts texts = est::testing::TextsOf(c);
+            // Units typed while recorded, then the box set as the case has it.
+            E<QCheckBox>("unitsRecorded")->setChecked(true);
+            for (const est::FieldId& f : est::testing::AllFields()) {
+                QLineEdit* edit = E<QLineEdit>(qPrintable(WidgetName(f)));
+                const auto it = c.texts.find(est::testing::FieldKey(f));
+                const QString text = it != c.texts.end() ? QString::fromStdString(it->second)
+                                     : f.kind == est::FieldId::Kind::PriorMain ||
+                                             f.kind == est::FieldId::Kind::PriorSub
+                                         ? QStringLiteral("1")
+                                         : QStringLiteral("0");
+                if (edit->text() == text) continue;
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                // Full-width text arrives as an input method commits it.
+                bool ascii = true;
+                for (QChar ch : text) ascii = ascii && ch.unicode() < 0x80;
+                if (ascii) {
+                    QTest::keyClicks(edit, text);
+                } else {
+                    QInputMethodEvent commit;
+                    commit.setCommitString(text);
+                    QApplication::sendEvent(edit, &commit);
+                }
+                QVERIFY2(edit->text() == text, name);
+            }
+            if (!c.recorded) QTest::mouseClick(E<QCheckBox>("unitsRecorded"), Qt::LeftButton);
+            QCOMPARE(E<QCheckBox>("unitsRecorded")->isChecked(), c.recorded);
+            const est::ReadResult read = est::ReadInput(texts);
+            const QString error = E<QLabel>("error")->text();
+            if (c.reason == "ok") {
+                QVERIFY2(error.isEmpty(), name + ": " + error.toUtf8());
+                QVERIFY2(estimator_->Shown(), name);
+                continue;
+            }
+            QCOMPARE(error, QString::fromStdString(est::JapaneseMessage(read.problems.front())));
+            QVERIFY2(!estimator_->Shown(), name);
+            for (const est::FieldId& f : est::testing::AllFields()) {
+                const bool marked =
+                    std::count(c.marked.begin(), c.marked.end(), est::testing::FieldKey(f)) > 0;
+                QVERIFY2(E<QLineEdit>(qPrintable(WidgetName(f)))->styleSheet().isEmpty() != marked,
+                         name + ": " + QByteArray::fromStdString(est::testing::FieldKey(f)));
+            }
+        }
     }
 
     void badInputNamesTheFieldAndClearsTheAnswer() {
