@@ -1,13 +1,12 @@
 #include "estimate/spins_needed.h"
 
-#include "estimate/input.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "engine/random.h"
+#include "estimate/input.h"
 
 namespace zq::estimate {
 namespace {
