@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "twips.h"
+#include "zq_version.h"
 
 // Resources compiled into a static library are registered by hand.
 static void InitAppResources() {
@@ -22,7 +23,7 @@ static void InitAppResources() {
 namespace zq::app {
 
 std::string ProgramVersionText() {
-    return zq::MakeVersionText(ZQ_VERSION_MAJOR, ZQ_VERSION_MINOR);
+    return zq::MakeVersionText(version::kMajor, version::kMinor);
 }
 
 QString InstanceLockPath() {

@@ -7,6 +7,7 @@
 #include "app/app_setup.h"
 #include "app/main_window.h"
 #include "app/program_services.h"
+#include "zq_version.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ namespace {
 bool AnswerInfoOption(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("zqsim (Zelvona Quindo Simulator) %s\n%s\n", ZQ_VERSION_TEXT, ZQ_COPYRIGHT);
+            std::printf("zqsim (Zelvona Quindo Simulator) %s\n%s\n", zq::version::kText,
+                        zq::version::kCopyright);
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0) {

@@ -32,6 +32,7 @@
 #include "app/twips.h"
 #include "batchui/batch_dialog.h"
 #include "support/engine_support.h"
+#include "zq_version.h"
 
 using zq::app::MainWindow;
 
@@ -144,8 +145,8 @@ class MainWindowTest : public QObject {
     // The title, from the version numbers of the build.
     static QString ExpectedTitle() {
         return QStringLiteral("Zelvona Quindo Simulator Ver%1.%2")
-            .arg(ZQ_VERSION_MAJOR)
-            .arg(ZQ_VERSION_MINOR);
+            .arg(zq::version::kMajor)
+            .arg(zq::version::kMinor);
     }
 
     // Runs fn at the first turn of the event loop inside the run that the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scripted_platform.h"
+#include "zq_version.h"
 
 namespace zq::test {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 // ---------------------------------------------------------------- start-up
 
 TEST_F(EngineFixture, StartUpSelectsSettingOneAndFiftySpinsAndClearsTheCounters) {
-    EXPECT_EQ(form.caption, "Zelvona Quindo Simulator Ver" + std::to_string(ZQ_VERSION_MAJOR) +
-                                "." + std::to_string(ZQ_VERSION_MINOR));
+    EXPECT_EQ(form.caption, "Zelvona Quindo Simulator Ver" + std::to_string(version::kMajor) + "." +
+                                std::to_string(version::kMinor));
     EXPECT_EQ(form.Combo1.Index(), 0);
     EXPECT_EQ(form.Combo2.Index(), 0);
     EXPECT_EQ(form.Combo3.Index(), 2);

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "support/engine_support.h"
+#include "zq_version.h"
 
 namespace zq::test {
 
@@ -73,7 +74,7 @@ class ScriptedPlatform : public Platform {
 
 // The version text of the build, as the window program gives it.
 inline std::string BuildVersionText() {
-    return MakeVersionText(ZQ_VERSION_MAJOR, ZQ_VERSION_MINOR);
+    return MakeVersionText(version::kMajor, version::kMinor);
 }
 
 // An engine after start-up, with its scripted platform.

@@ -67,6 +67,9 @@ describe('stay simulator', () => {
   test('opens with setting 1 and the window texts, and runs keep every counter consistent', async () => {
     await withPage(site.url, async (page) => {
       assert.match(await page.title(), /^Zelvona Quindo Simulator Ver\d+\.\d+$/);
+      // The release version, the same the commands state.
+      const version = execFileSync(BATCH, ['--version'], { encoding: 'utf8' }).split('\n')[0];
+      assert.equal(`zqsim-batch ${await text(page, 'version')}`, version);
       for (const [id, value] of [['Text7', '439.839'], ['Text4', '819.200'], ['Text2', '7.298'],
         ['Text5', '64.000'], ['Text13', '205.442'], ['Text19', '4.655'], ['Text1', '2.0'],
         ['Text3', '25.6'], ['Text6', '4.0'], ['Label32', '0.00'], ['Label41', '0.00連'],

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zq_version.h"
+
 namespace {
 
 std::vector<unsigned char> OwnVersionInfo() {
@@ -52,8 +54,9 @@ TEST(WindowsResources, HoldTheVersionInformation) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    EXPECT_EQ(fixed->dwFileVersionMS, (ZQ_VERSION_MAJOR << 16) | ZQ_VERSION_MINOR);
-    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(ZQ_VERSION_PATCH << 16));
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>(zq::version::kMajor << 16 | zq::version::kMinor));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(zq::version::kPatch << 16));
     EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
 
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));

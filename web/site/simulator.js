@@ -8,6 +8,7 @@ export function draw() {
   const s = callJson('zq_sim_state');
   document.title = s.title;
   $('title').textContent = s.title;
+  $('version').textContent = s.version;
   for (const el of document.querySelectorAll('#sim [data-ctl]')) {
     const text = s.text[el.dataset.ctl];
     if (text !== undefined && el.textContent !== text) el.textContent = text;

@@ -8,10 +8,7 @@
 #include <string>
 
 #include "json_writer.h"
-
-#ifndef ZQ_VERSION_TEXT
-#error "ZQ_VERSION_TEXT must be the program's major.minor version"
-#endif
+#include "zq_version.h"
 
 namespace zq::web {
 
@@ -33,7 +30,8 @@ std::string RGB(std::uint32_t bgr) {
 }  // namespace
 
 Simulator::Simulator()
-    : platform([this] { return engine.form().sound.checked; }), engine(platform, ZQ_VERSION_TEXT) {
+    : platform([this] { return engine.form().sound.checked; }),
+      engine(platform, MakeVersionText(version::kMajor, version::kMinor)) {
     engine.Form_Load();
 }
 
@@ -54,7 +52,7 @@ using zq::web::TheSimulator;
 extern "C" {
 
 // The whole state the page shows, as JSON:
-// {"title", "running", "focus", "lamp": "#rrggbb", "sound",
+// {"title", "version", "running", "focus", "lamp": "#rrggbb", "sound",
 //  "text": {control: caption or text}, "shown": {control: bool},
 //  "enabled": {control: bool}, "value": {Check1..3: 0/1}, "index": {Combo1..3}}
 EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
@@ -63,6 +61,7 @@ EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
     w.Clear();
     w.BeginObject();
     w.Key("title").String(f.caption);
+    w.Key("version").String(zq::version::kText);  // the release, as the commands state it
     w.Key("running").Bool(TheSimulator().engine.Running());
     w.Key("focus").String(f.focus ? f.focus->name : "");
     w.Key("lamp").String(zq::web::RGB(f.Shape1.fillColor));
