@@ -16,16 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# CLI11 is headers only and the same for every target, but Debian installs it
-# among the build machine's headers, which must not be searched as a whole:
-# offer its folder alone, in a root of its own.
-set(ZQ_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
-if(EXISTS /usr/include/CLI/CLI.hpp AND NOT EXISTS ${ZQ_HOST_HEADERS}/include/CLI)
-  file(MAKE_DIRECTORY ${ZQ_HOST_HEADERS}/include)
-  file(CREATE_LINK /usr/include/CLI ${ZQ_HOST_HEADERS}/include/CLI SYMBOLIC)
-endif()
-list(APPEND CMAKE_FIND_ROOT_PATH ${ZQ_HOST_HEADERS})
-
 # The C++ runtime linked in, so that the .exe files run without MinGW DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

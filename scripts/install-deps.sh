@@ -15,7 +15,6 @@ RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-charts-dev
   libqt6opengl6-dev libgl-dev  # Qt Charts needs the Qt OpenGL CMake package
-  libcli11-dev                 # command-line options of the commands
   qt6-translations-l10n        # Japanese buttons in the standard dialogs
   fonts-ipafont-gothic         # the Japanese face of the window
   xdg-utils                    # ReadMe opens readme.txt through xdg-open

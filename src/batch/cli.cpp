@@ -1,11 +1,11 @@
 #include "batch/cli.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -13,24 +13,16 @@
 
 #include "batch/compare.h"
 #include "batch/report.h"
+#include "cli/command_line.h"
 #include "engine/random.h"
-
-#ifndef ZQ_VERSION
-#error "ZQ_VERSION must be set by the build (the project's version)"
-#endif
 
 namespace zq::batch {
 namespace {
 
 constexpr const char* kProgram = "zqsim-batch";
 
-struct BadValue {
-    std::string message;
-};
-
-std::string Quote(const std::string& v) {
-    return "'" + v + "'";
-}
+using cli::BadArgument;
+using cli::Quote;
 
 // A whole number in decimal digits only (no sign, no spaces), within limits.
 std::uint64_t ParseWhole(const std::string& option, const std::string& text, std::uint64_t low,
@@ -42,35 +34,14 @@ std::uint64_t ParseWhole(const std::string& option, const std::string& text, std
         !text.empty() && std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; });
     const auto [end, ec] = std::from_chars(first, last, value);
     if (!digits || ec != std::errc() || end != last || value < low || value > high)
-        throw BadValue{option + ": " + Quote(text) + " is not " + what};
+        throw BadArgument{option + ": " + Quote(text) + " is not " + what};
     return value;
 }
 
 std::vector<int> ParseSetting(const std::string& option, const std::string& text) {
     if (text == "all") return {1, 2, 3, 4, 5, 6};
     if (text.size() == 1 && text[0] >= '1' && text[0] <= '6') return {text[0] - '0'};
-    throw BadValue{option + ": " + Quote(text) + " is not a setting: give 1 to 6, or all"};
-}
-
-// The options that take a value. The parser would take the next option as
-// that value (`--stays --seed 1` would set the stays to "--seed"); a value
-// that is missing is reported as missing instead.
-constexpr const char* kValueOptions[] = {"--main", "--sub",     "--rule",  "--stays",
-                                         "--seed", "--threads", "--format"};
-
-void RefuseMissingValues(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") return;
-        const bool takesValue = std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
-                                            [&](const char* o) { return arg == o; });
-        if (!takesValue) continue;
-        if (i + 1 >= argc) throw BadValue{arg + ": the value is missing"};
-        const std::string next = argv[i + 1];
-        if (next.rfind("--", 0) == 0 || next == "-h" || next == "-V")
-            throw BadValue{arg + ": the value is missing (found the option " + next + ")"};
-        ++i;
-    }
+    throw BadArgument{option + ": " + Quote(text) + " is not a setting: give 1 to 6, or all"};
 }
 
 std::string Duration(double seconds) {
@@ -105,56 +76,41 @@ void DrawProgress(std::ostream& err, std::uint64_t done, std::uint64_t total, do
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     ParseOutcome outcome;
-    CLI::App app{
-        "zqsim-batch: simulates many stays in the high-probability state, spin by\n"
-        "spin, with the draws and tables of the window, and prints their figures\n"
-        "beside the exact long-run values. With --exact-only it prints the exact\n"
-        "figures alone.\n",
-        kProgram};
-    std::string mainText = "1", subText = "1", ruleText = "fall", staysText = "100000", seedText,
-                threadsText, formatText = "table";
-    bool histograms = false, exactOnly = false;
-    const unsigned hardware =
-        std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
-    // Descriptions are wrapped by hand to 50 columns: with the 30 of the
+    cli::CommandLine line(
+        kProgram, "[OPTION]...",
+        "Simulates many stays in the high-probability state, spin by spin, with\n"
+        "the draws and tables of the window, and prints their figures beside the\n"
+        "exact long-run values. With --exact-only it prints the exact figures\n"
+        "alone.\n");
+    // Descriptions are wrapped by hand to 52 columns: with the 28 of the
     // option names the help fits an 80-column terminal.
-    app.set_help_flag("-h,--help", "print this help and exit");
-    app.set_version_flag("-V,--version", std::string(kProgram) + " " + ZQ_VERSION,
-                         "print the version and exit");
-    app.add_option("--main", mainText, "main board setting: 1 to 6, or all (default 1)")
-        ->type_name("{1..6,all}");
-    app.add_option("--sub", subText, "sub board setting: 1 to 6, or all (default 1)")
-        ->type_name("{1..6,all}");
-    app.add_option("--rule", ruleText,
-                   "fall: a stay goes on until the fall\n"
-                   "(\"転落するまで続行\" checked); first-win: it also\n"
-                   "ends at the first Zelv win (default fall)")
-        ->type_name("{fall,first-win}");
-    app.add_option(
-           "--stays", staysText,
-           "stays per pair of settings: 1 to " + std::to_string(kMaxStays) + "\n(default 100000)")
-        ->type_name("INT");
-    app.add_option("--seed", seedText,
-                   "seed of the random streams:\n"
-                   "0 to 18446744073709551615 (default: a fresh one,\n"
-                   "shown in the output); the same seed gives the\n"
-                   "same figures for any number of threads")
-        ->type_name("INT");
-    app.add_option("--threads", threadsText,
-                   "worker threads: 1 to " + std::to_string(kMaxThreads) + " (default " +
-                       std::to_string(hardware) + ",\nthe processor count)")
-        ->type_name("INT");
-    app.add_option("--format", formatText, "output format (default table)")
-        ->type_name("{table,csv,json}");
-    app.add_flag("--histograms", histograms,
+    line.AddValue("--main", "{1..6,all}", "main board setting: 1 to 6, or all (default 1)");
+    line.AddValue("--sub", "{1..6,all}", "sub board setting: 1 to 6, or all (default 1)");
+    line.AddValue("--rule", "{fall,first-win}",
+                  "fall: a stay goes on until the fall\n"
+                  "(\"転落するまで続行\" checked); first-win: it also\n"
+                  "ends at the first Zelv win (default fall)");
+    line.AddValue(
+        "--stays", "N",
+        "stays per pair of settings: 1 to " + std::to_string(kMaxStays) + "\n(default 100000)");
+    line.AddValue("--seed", "N",
+                  "seed of the random streams:\n"
+                  "0 to 18446744073709551615 (default: a fresh one,\n"
+                  "shown in the output); the same seed gives the\n"
+                  "same figures for any number of threads");
+    line.AddValue("--threads", "N",
+                  "worker threads: 1 to " + std::to_string(kMaxThreads) +
+                      "\n(default: the number of processors)");
+    line.AddValue("--format", "{table,csv,json}", "output format (default table)");
+    line.AddFlag("--histograms",
                  "also print the histograms in the table\n(CSV and JSON always hold them)");
-    app.add_flag("--exact-only", exactOnly,
+    line.AddFlag("--exact-only",
                  "print the exact figures of the chosen pairs side\n"
                  "by side, without simulating: spins per stay\n"
                  "(mean, median, 90th and 99th percentile), share\n"
                  "of stays with a Zelv win, wins, units and average\n"
                  "streak; takes --main, --sub, --rule, --format");
-    app.footer(
+    line.SetFooter(
         "Intervals: 95%, Wilson's for the share of stays with a win, the t interval\n"
         "corrected for skewness (Hall's transformation) for means per stay, and\n"
         "Fieller's with the same correction for ratios (average streak, role shares);\n"
@@ -169,58 +125,47 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         "Exit status: 0 done, 1 failed (the output could not be written, or the\n"
         "system refused the threads or memory of the job), 2 bad arguments, 130\n"
         "interrupted (the output holds the completed stays). Nothing is written to\n"
-        "standard output on a failure.");
+        "standard output on a failure.\n");
 
     try {
-        RefuseMissingValues(argc, argv);
-        app.parse(argc, argv);
-    } catch (const BadValue& bad) {
-        outcome.exitCode = kExitBadArguments;
-        outcome.text = std::string(kProgram) + ": " + bad.message + "\nSee zqsim-batch --help.\n";
-        return outcome;
-    } catch (const CLI::CallForHelp&) {
-        outcome.text = app.help();
-        return outcome;
-    } catch (const CLI::CallForVersion& v) {
-        outcome.text = std::string(v.what()) + "\n";
-        return outcome;
-    } catch (const CLI::ParseError& e) {
-        outcome.exitCode = kExitBadArguments;
-        outcome.text = std::string(kProgram) + ": " + e.what() + "\nSee zqsim-batch --help.\n";
-        return outcome;
-    }
-
-    try {
+        if (std::optional<std::string> text = line.Parse(argc, argv)) {
+            outcome.text = std::move(*text);
+            return outcome;
+        }
         CliOptions& o = outcome.options;
         Job& job = o.job;
-        for (int m : ParseSetting("--main", mainText))
-            for (int s : ParseSetting("--sub", subText)) job.pairs.push_back({m, s});
+        for (int m : ParseSetting("--main", line.Value("--main", "1")))
+            for (int s : ParseSetting("--sub", line.Value("--sub", "1")))
+                job.pairs.push_back({m, s});
+        const std::string ruleText = line.Value("--rule", "fall");
         if (ruleText == "fall")
             job.rule = Rule::UntilFall;
         else if (ruleText == "first-win")
             job.rule = Rule::FirstWin;
         else
-            throw BadValue{"--rule: " + Quote(ruleText) + " is not a rule: give fall or first-win"};
+            throw BadArgument{"--rule: " + Quote(ruleText) +
+                              " is not a rule: give fall or first-win"};
         job.staysPerPair =
-            ParseWhole("--stays", staysText, 1, kMaxStays,
+            ParseWhole("--stays", line.Value("--stays", "100000"), 1, kMaxStays,
                        "a whole number of stays from 1 to " + std::to_string(kMaxStays));
-        o.exactOnly = exactOnly;
-        if (exactOnly)
+        o.exactOnly = line.Has("--exact-only");
+        if (o.exactOnly)
             for (const char* simulationOnly : {"--stays", "--seed", "--threads", "--histograms"})
-                if (app.count(simulationOnly) > 0)
-                    throw BadValue{std::string(simulationOnly) +
-                                   ": has no meaning with --exact-only (nothing is simulated)"};
-        if (!exactOnly)
-            job.seed = app.count("--seed") == 0
+                if (line.Has(simulationOnly))
+                    throw BadArgument{std::string(simulationOnly) +
+                                      ": has no meaning with --exact-only (nothing is simulated)"};
+        if (!o.exactOnly)
+            job.seed = !line.Has("--seed")
                            ? EntropySeed()
-                           : ParseWhole("--seed", seedText, 0, UINT64_MAX,
+                           : ParseWhole("--seed", line.Value("--seed"), 0, UINT64_MAX,
                                         "a whole number from 0 to 18446744073709551615");
         job.threads =
-            app.count("--threads") == 0
-                ? hardware
+            !line.Has("--threads")
+                ? std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()))
                 : static_cast<unsigned>(ParseWhole(
-                      "--threads", threadsText, 1, kMaxThreads,
+                      "--threads", line.Value("--threads"), 1, kMaxThreads,
                       "a whole number of threads from 1 to " + std::to_string(kMaxThreads)));
+        const std::string formatText = line.Value("--format", "table");
         if (formatText == "table")
             o.format = Format::Table;
         else if (formatText == "csv")
@@ -228,12 +173,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         else if (formatText == "json")
             o.format = Format::Json;
         else
-            throw BadValue{"--format: " + Quote(formatText) +
-                           " is not a format: give table, csv or json"};
-        o.histograms = histograms;
-    } catch (const BadValue& bad) {
+            throw BadArgument{"--format: " + Quote(formatText) +
+                              " is not a format: give table, csv or json"};
+        o.histograms = line.Has("--histograms");
+    } catch (const BadArgument& bad) {
         outcome.exitCode = kExitBadArguments;
-        outcome.text = std::string(kProgram) + ": " + bad.message + "\nSee zqsim-batch --help.\n";
+        outcome.text = line.ErrorLine(bad);
         return outcome;
     }
     outcome.run = true;

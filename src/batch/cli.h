@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "cli/command_line.h"
 
 namespace zq::batch {
 
@@ -25,14 +26,14 @@ struct ParseOutcome {
     CliOptions options;
 };
 
-// Checks every option; a bad one gives exit code 2 and a message naming the
-// option and the bad value. argv[0] is the program name.
+// Checks every option; a bad one gives exit code 2 and a one-line message
+// naming the option and the bad value. argv[0] is the program name.
 ParseOutcome ParseCommandLine(int argc, const char* const* argv);
 
-// Exit statuses of the command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // output not written, or no resources for the job
-inline constexpr int kExitBadArguments = 2;
+// Exit statuses of the command: those every command has, and one of its own.
+inline constexpr int kExitOk = cli::kExitOk;
+inline constexpr int kExitFailed = cli::kExitFailed;  // output not written, or no resources
+inline constexpr int kExitBadArguments = cli::kExitBadArguments;
 inline constexpr int kExitInterrupted = 130;  // the output holds the completed stays
 
 // What the command gets from its surroundings.

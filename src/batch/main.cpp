@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "batch/cli.h"
-#include "batch/terminal.h"
+#include "cli/terminal.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    zq::batch::UseUtf8Console();
+    zq::cli::UseUtf8Console();
     std::signal(SIGINT, OnInterrupt);
     zq::batch::CommandContext context;
-    context.showProgress = zq::batch::StderrIsTerminal();
+    context.showProgress = zq::cli::StderrIsTerminal();
     context.interrupts = &interrupts;
     return zq::batch::RunCommand(argc, argv, std::cout, std::cerr, context);
 }

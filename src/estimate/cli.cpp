@@ -8,55 +8,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
-#ifndef ZQ_VERSION
-#error "ZQ_VERSION must be defined by the build"
-#endif
+#include "cli/command_line.h"
 
 namespace zq::estimate {
 namespace {
 
 constexpr const char* kProgram = "zqsim-estimate";
 
-struct BadArgument {
-    std::string message;  // starts with the option's name
-};
-
-std::string Quote(const std::string& v) {
-    return "'" + v + "'";
-}
-
-const char* const kHelp =
-    "Usage: zqsim-estimate --spins N --big N --reg N --replay N --cherry N --miss N --wins N\n"
-    "                      [--units LIST] [--prior-main W,W,W,W,W,W] [--prior-sub W,W,W,W,W,W]\n"
-    "                      [--format table|csv|json]\n"
-    "\n"
-    "Estimates the main and sub board settings (設定判別) from what was counted during\n"
-    "high-probability stays: the posterior probability of each of the six main settings,\n"
-    "the six sub settings and their 36 pairs, and how many more spins would make the top\n"
-    "setting 90 % and 95 % sure on average (if the estimate is right).\n"
-    "\n"
-    "Counts (whole numbers, all required; full-width digits and digit grouping are read):\n"
-    "  --spins N        spins played in the high-probability state\n"
-    "  --big N          BIG      --reg N      REG\n"
-    "  --replay N       replay (リプ)          --cherry N   cherry (チェリー)\n"
-    "  --miss N         miss (ハズレ); 15枚 is the rest of the spins\n"
-    "  --wins N         Zelv lottery wins\n"
-    "Optional:\n"
-    "  --units LIST     the streak units the wins granted, comma-separated, at most one\n"
-    "                   per win (wins left out count for the lottery alone)\n"
-    "                   (1,2,3,5,7,9,11,13,15,17,19,21,25,29); omitted: not recorded\n"
-    "  --prior-main W,W,W,W,W,W   prior weights of main settings 1..6 (default all 1)\n"
-    "  --prior-sub W,W,W,W,W,W    prior weights of sub settings 1..6 (default all 1)\n"
-    "  --format F       table (default, Japanese), csv or json\n"
-    "  --version        print the version and exit\n"
-    "  --help           print this help and exit\n"
-    "\n"
-    "Bad input gives a one-line message naming the option and exit status 2.\n";
+using cli::BadArgument;
+using cli::Quote;
 
 // The --units list: the streak units of each win, counted into the add-on
 // rows' texts as the form has them.
@@ -200,55 +165,59 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     ParseOutcome outcome;
     static const char* const kCounts[] = {"--spins",  "--big",  "--reg", "--replay",
                                           "--cherry", "--miss", "--wins"};
-    static const char* const kOthers[] = {"--units", "--prior-main", "--prior-sub", "--format"};
-    std::map<std::string, std::string> given;
+    cli::CommandLine line(
+        kProgram, "COUNT... [OPTION]...",
+        "Estimates the main and sub board settings (設定判別) from what was counted\n"
+        "during high-probability stays: the posterior probability of each of the six\n"
+        "main settings, the six sub settings and their 36 pairs, and how many more\n"
+        "spins would make the top setting 90 % and 95 % sure on average (if the\n"
+        "estimate is right).\n");
+    line.AddHeading(
+        "Counts (whole numbers, all required; full-width digits and digit grouping\nare read):");
+    line.AddValue("--spins", "N", "spins played in the high-probability state");
+    line.AddValue("--big", "N", "BIG");
+    line.AddValue("--reg", "N", "REG");
+    line.AddValue("--replay", "N", "replay (リプ)");
+    line.AddValue("--cherry", "N", "cherry (チェリー)");
+    line.AddValue("--miss", "N", "miss (ハズレ); 15枚 is the rest of the spins");
+    line.AddValue("--wins", "N", "Zelv lottery wins");
+    line.AddHeading("Options:");
+    line.AddValue("--units", "LIST",
+                  "the streak units the wins granted, comma-separated,\n"
+                  "at most one per win (wins left out count for the\n"
+                  "lottery alone) (1,2,3,5,7,9,11,13,15,17,19,21,25,\n"
+                  "29); omitted: not recorded");
+    line.AddValue("--prior-main", "W,W,W,W,W,W",
+                  "prior weights of main settings 1..6 (default all 1)");
+    line.AddValue("--prior-sub", "W,W,W,W,W,W",
+                  "prior weights of sub settings 1..6 (default all 1)");
+    line.AddValue("--format", "{table,csv,json}", "table (default, Japanese), csv or json");
+    line.SetFooter(
+        "Exit status: 0 done, 1 the report could not be written, 2 bad input (one\n"
+        "line on standard error names the option).\n");
     try {
-        for (int i = 1; i < argc; ++i) {
-            std::string arg = argv[i], value;
-            if (arg == "--help" || arg == "-h") {
-                outcome.text = kHelp;
-                return outcome;
-            }
-            if (arg == "--version") {
-                outcome.text = std::string(kProgram) + " " + ZQ_VERSION + "\n";
-                return outcome;
-            }
-            bool hasValue = false;
-            if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasValue = true;
-            }
-            const bool known =
-                std::find(std::begin(kCounts), std::end(kCounts), arg) != std::end(kCounts) ||
-                std::find(std::begin(kOthers), std::end(kOthers), arg) != std::end(kOthers);
-            if (!known) throw BadArgument{arg + ": unknown option (see --help)"};
-            if (!hasValue) {
-                if (i + 1 >= argc) throw BadArgument{arg + ": needs a value"};
-                value = argv[++i];
-            }
-            if (!given.emplace(arg, value).second) throw BadArgument{arg + ": given twice"};
+        if (std::optional<std::string> text = line.Parse(argc, argv)) {
+            outcome.text = std::move(*text);
+            return outcome;
         }
         InputTexts texts;
         std::string missing;  // the first count not given
         for (std::size_t k = 0; k < std::size(kCounts); ++k) {
-            const auto it = given.find(kCounts[k]);
-            if (it != given.end()) {
-                texts.counts[k] = it->second;
+            if (line.Has(kCounts[k])) {
+                texts.counts[k] = line.Value(kCounts[k]);
             } else if (missing.empty()) {
                 missing = kCounts[k];
             }
         }
-        if (const auto it = given.find("--units"); it != given.end()) {
+        if (line.Has("--units")) {
             texts.unitsRecorded = true;
-            texts.units = UnitsTexts(it->second);
+            texts.units = UnitsTexts(line.Value("--units"));
         }
-        if (const auto it = given.find("--prior-main"); it != given.end())
-            texts.priorMain = PriorTexts(it->first, it->second);
-        if (const auto it = given.find("--prior-sub"); it != given.end())
-            texts.priorSub = PriorTexts(it->first, it->second);
-        if (const auto it = given.find("--format"); it != given.end())
-            outcome.options.format = ParseFormat(it->second);
+        if (line.Has("--prior-main"))
+            texts.priorMain = PriorTexts("--prior-main", line.Value("--prior-main"));
+        if (line.Has("--prior-sub"))
+            texts.priorSub = PriorTexts("--prior-sub", line.Value("--prior-sub"));
+        if (line.Has("--format")) outcome.options.format = ParseFormat(line.Value("--format"));
         // A value that is no number is named before a count that is missing,
         // and both before the problems between counts.
         const ReadResult read = ReadInput(texts);
@@ -258,8 +227,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         outcome.options.observation = read.observation;
         outcome.options.prior = read.prior;
     } catch (const BadArgument& bad) {
-        outcome.exitCode = 2;
-        outcome.text = std::string(kProgram) + ": " + bad.message + "\n";
+        outcome.exitCode = cli::kExitBadArguments;
+        outcome.text = line.ErrorLine(bad);
         return outcome;
     }
     outcome.run = true;
@@ -281,7 +250,7 @@ std::string FormatReport(Format format, const Posterior& posterior, const SpinsN
 int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const ParseOutcome parsed = ParseCommandLine(argc, argv);
     if (!parsed.run) {
-        (parsed.exitCode == 0 ? out : err) << parsed.text << std::flush;
+        (parsed.exitCode == cli::kExitOk ? out : err) << parsed.text << std::flush;
         return parsed.exitCode;
     }
     const CliOptions& o = parsed.options;
@@ -290,9 +259,9 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     out << FormatReport(o.format, posterior, needed) << std::flush;
     if (!out) {
         err << kProgram << ": the report could not be written\n";
-        return 1;
+        return cli::kExitFailed;
     }
-    return 0;
+    return cli::kExitOk;
 }
 
 }  // namespace zq::estimate

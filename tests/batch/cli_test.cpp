@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "batch/cli.h"
+#include "zq_version.h"
 
 namespace zq::batch {
 namespace {
@@ -74,9 +75,9 @@ TEST(Command, HelpGoesToStandardOutputWithStatusZero) {
         EXPECT_EQ(o.err, "");
         // Every option with the type of its value.
         for (const char* option :
-             {"--main {1..6,all}", "--sub {1..6,all}", "--rule {fall,first-win}", "--stays INT",
-              "--seed INT", "--threads INT", "--format {table,csv,json}", "--histograms",
-              "--exact-only", "-V,--version", "-h,--help"})
+             {"--main {1..6,all}", "--sub {1..6,all}", "--rule {fall,first-win}", "--stays N",
+              "--seed N", "--threads N", "--format {table,csv,json}", "--histograms",
+              "--exact-only", "-V, --version", "-h, --help"})
             EXPECT_NE(o.out.find(option), std::string::npos) << option;
         EXPECT_EQ(o.out.find("TEXT"), std::string::npos) << o.out;
         // Lines fit an 80-column terminal (and the manual page made from them).
@@ -95,7 +96,8 @@ TEST(Command, VersionNamesTheProgramAndItsVersion) {
     for (const char* flag : {"--version", "-V"}) {
         const Outcome o = RunZqsimBatch({flag});
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.out, std::string("zqsim-batch ") + ZQ_VERSION + "\n");
+        EXPECT_EQ(o.out,
+                  std::string("zqsim-batch ") + version::kText + "\n" + version::kCopyright + "\n");
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The platform-dependent parts of the command: is standard error a
+// The platform-dependent parts of a command: is standard error a
 // terminal, and the console's character set.
 
-namespace zq::batch {
+namespace zq::cli {
 
 // True when the standard error stream is a terminal (where a progress bar
 // can redraw itself), false when it goes to a file or a pipe.
@@ -14,4 +14,4 @@ bool StderrIsTerminal();
 // to a file or a pipe is UTF-8 bytes either way.
 void UseUtf8Console();
 
-}  // namespace zq::batch
+}  // namespace zq::cli

@@ -1,4 +1,4 @@
-#include "batch/terminal.h"
+#include "cli/terminal.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace zq::batch {
+namespace zq::cli {
 
 bool StderrIsTerminal() {
 #ifdef _WIN32
@@ -24,4 +24,4 @@ void UseUtf8Console() {
 #endif
 }
 
-}  // namespace zq::batch
+}  // namespace zq::cli
