@@ -172,8 +172,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         "main settings, the six sub settings and their 36 pairs, and how many more\n"
         "spins would make the top setting 90 % and 95 % sure on average (if the\n"
         "estimate is right).\n");
-    line.AddHeading(
-        "Counts (whole numbers, all required; full-width digits and digit grouping\nare read):");
+    line.AddHeading("Counts (whole numbers, all required; full-width digits and grouping read):");
     line.AddValue("--spins", "N", "spins played in the high-probability state");
     line.AddValue("--big", "N", "BIG");
     line.AddValue("--reg", "N", "REG");
