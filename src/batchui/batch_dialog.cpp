@@ -49,8 +49,6 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
     copyButton_ = new QPushButton(QStringLiteral("表をコピー"), this);
     copyButton_->setObjectName("copyButton");
     copyButton_->setToolTip(QStringLiteral("表示中の表をタブ区切りでクリップボードへ"));
-    saveCsvButton_->setEnabled(false);
-    saveJsonButton_->setEnabled(false);
     auto* closeButton = new QPushButton(QStringLiteral("閉じる"), this);
     closeButton->setObjectName("closeButton");
     closeButton->setAutoDefault(false);
@@ -67,7 +65,8 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("progressBar");
     progressBar_->setAccessibleName(QStringLiteral("進行状況"));
-    progressBar_->setRange(0, 1000);
+    // In whole percent, so that a screen reader's value is the percentage.
+    progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setFormat(QStringLiteral("%p%"));
     statusLabel_ = new QLabel(this);
@@ -93,6 +92,8 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
     unitsChart_->setObjectName("unitsChart");
     unitsChart_->setAccessibleName(QStringLiteral("ゼル連数の分布"));
     unitsChart_->setRenderHint(QPainter::Antialiasing);
+    // Wide enough for the legends' four entries in one row, uncut.
+    for (QChartView* view : {spinsChart_, unitsChart_}) view->setMinimumWidth(640);
     comparisonPage_ = new ComparisonPage(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("resultTabs");
@@ -109,6 +110,7 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
     layout->addLayout(pairRow);
     layout->addWidget(tabs_, 1);
     resize(760, 660);
+    updateSaveButtons();
 
     connect(runner_, &JobRunner::progressed, this, &BatchDialog::showProgress);
     connect(runner_, &JobRunner::finished, this, &BatchDialog::finish);
@@ -119,6 +121,7 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
     connect(saveJsonButton_, &QPushButton::clicked, this, [this] { saveAs(true); });
     connect(copyButton_, &QPushButton::clicked, this, &BatchDialog::copyTable);
     connect(pairCombo_, &QComboBox::currentIndexChanged, this, &BatchDialog::showPair);
+    connect(tabs_, &QTabWidget::currentChanged, this, &BatchDialog::updateSaveButtons);
 }
 
 // The runner, a child, cancels and waits for a running job.
@@ -146,8 +149,23 @@ void BatchDialog::setInputsEnabled(bool enabled) {
     form_->setEnabled(enabled);
     startButton_->setEnabled(enabled);
     cancelButton_->setEnabled(!enabled);
-    saveCsvButton_->setEnabled(enabled && result_);
-    saveJsonButton_->setEnabled(enabled && result_);
+    updateSaveButtons();
+}
+
+bool BatchDialog::comparisonShown() const {
+    return tabs_->currentWidget() == comparisonPage_;
+}
+
+void BatchDialog::updateSaveButtons() {
+    // The comparison can be saved at any time; a result once its job is over.
+    const bool comparison = comparisonShown();
+    const bool can = comparison || (!running() && result_);
+    const QString tip = comparison ? QStringLiteral("表示中の設定比較 (滞在の終わりを含む) を保存")
+                                   : QStringLiteral("一括シミュレーションの結果を保存");
+    for (QPushButton* button : {saveCsvButton_, saveJsonButton_}) {
+        button->setEnabled(can);
+        button->setToolTip(tip);
+    }
 }
 
 void BatchDialog::start() {
@@ -163,9 +181,9 @@ void BatchDialog::start() {
     // Start is about to be disabled: keep the keyboard focus on something
     // that cannot end or change anything (not on 閉じる).
     tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
+    runner_->start(job_);
     setInputsEnabled(false);
     showProgress(0);
-    runner_->start(job_);
 }
 
 void BatchDialog::cancel() {
@@ -176,7 +194,7 @@ void BatchDialog::cancel() {
 }
 
 void BatchDialog::showProgress(std::uint64_t done) {
-    progressBar_->setValue(static_cast<int>(total_ ? done * 1000 / total_ : 0));
+    progressBar_->setValue(static_cast<int>(total_ ? done * 100 / total_ : 0));
     if (!runner_->cancelRequested())
         statusLabel_->setText(
             QStringLiteral("実行中: %1 / %2 滞在").arg(GroupedCount(done), GroupedCount(total_)));
@@ -196,7 +214,7 @@ void BatchDialog::finish() {
     setInputsEnabled(true);
     startButton_->setFocus(Qt::OtherFocusReason);
     const std::uint64_t done = runner_->staysDone();
-    progressBar_->setValue(static_cast<int>(total_ ? done * 1000 / total_ : 0));
+    progressBar_->setValue(static_cast<int>(total_ ? done * 100 / total_ : 0));
     statusLabel_->setText(
         (result_->cancelled ? QStringLiteral("中止しました: 完了した %1 / %2 滞在の結果です")
                             : QStringLiteral("完了: %1 / %2 滞在"))
@@ -225,13 +243,24 @@ void BatchDialog::showPair(int index) {
 }
 
 void BatchDialog::saveAs(bool json) {
-    if (!result_) return;
+    // What the tab in view shows: the comparison there, the batch's result elsewhere.
+    const bool comparison = comparisonShown();
+    if (!comparison && !result_) return;
     const FileFormat format = json ? FileFormat::Json : FileFormat::Csv;
-    const QString path = AskSavePath(this, format, QStringLiteral("batch"));
+    const batch::Rule rule = comparisonPage_->rule();
+    const QString path = AskSavePath(
+        this, format,
+        comparison ? QStringLiteral("comparison-%1").arg(FromView(batch::RuleName(rule)))
+                   : QStringLiteral("batch"));
     if (path.isEmpty()) return;
+    const std::string text = comparison ? ComparisonText(comparisonPage_->shownRows(), format)
+                                        : BatchReportText(resultJob_, *result_, format);
     QString error;
-    if (WriteTextFile(path, BatchReportText(resultJob_, *result_, format), &error)) {
-        statusLabel_->setText(QStringLiteral("保存しました: %1").arg(path));
+    if (WriteTextFile(path, text, &error)) {
+        statusLabel_->setText(
+            comparison
+                ? QStringLiteral("設定比較 (%1) を保存しました: %2").arg(RuleText(rule), path)
+                : QStringLiteral("保存しました: %1").arg(path));
         return;
     }
     warn(QStringLiteral("保存できませんでした: %1\n%2").arg(path, error), "saveFailedMessage");

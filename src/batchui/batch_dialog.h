@@ -9,7 +9,9 @@
 // histograms (spins per stay, streak units per stay) as charts. A cancelled
 // job shows what it completed; a job that fails (no memory, no threads)
 // says so and leaves the window usable. The results can be saved as CSV or
-// JSON, in the formats of the command, and the shown table copied.
+// JSON, in the formats of the command, and the shown table copied. On the
+// 設定比較 tab, saving saves the comparison shown, as the command's
+// --exact-only output, with its rule on every row.
 //
 // The 設定比較 tab shows the exact figures of all 36 pairs under either rule,
 // sortable, coloured from the lowest to the highest value of each column,
@@ -79,6 +81,8 @@ class BatchDialog : public QDialog {
     void finish();
     void showPair(int index);
     void setInputsEnabled(bool enabled);
+    bool comparisonShown() const;
+    void updateSaveButtons();
     void saveAs(bool json);
     void copyTable();
     // The message in the status line and in a message box named `name`.

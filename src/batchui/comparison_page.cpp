@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "batchui/colours.h"
 #include "batchui/display_text.h"
 #include "batchui/histogram_chart.h"
 
@@ -41,15 +42,11 @@ class NumberItem : public QTableWidgetItem {
     }
 };
 
-// From light red at the lowest value of a column through white to light
-// green at the highest.
-QColor ScaleColour(double t) {
-    const QColor low(0xF4, 0xA6, 0xA0), mid(0xFF, 0xFF, 0xFF), high(0x9C, 0xD8, 0x9C);
-    const QColor& a = t < 0.5 ? low : mid;
-    const QColor& b = t < 0.5 ? mid : high;
-    const double u = t < 0.5 ? t * 2 : (t - 0.5) * 2;
-    auto mix = [&](int p, int q) { return static_cast<int>(std::lround(p + (q - p) * u)); };
-    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+// The middle value of a column: half the pairs lie at or below it.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -89,11 +86,14 @@ ComparisonPage::ComparisonPage(QWidget* parent) : QWidget(parent) {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSortingEnabled(true);
     table_->sortByColumn(0, Qt::AscendingOrder);
-    auto* legend = new QLabel(
-        QStringLiteral("理論値 (シミュレーションなし)。見出しをクリックで並べ替え。色は列ごとに "
-                       "最小 (赤) から最大 (緑) まで。"),
+    auto* note = new QLabel(
+        QStringLiteral("理論値 (シミュレーションなし)。見出しをクリックで並べ替え。太字は列の最小と"
+                       "最大。色は列の中央値との差で、±%1未満 (10 万滞在のシミュレーションでも"
+                       "見分けられない差) は白、±%2以上で最も濃くなります。")
+            .arg(RelativeText(kScaleWhiteBelow, 0).mid(1), RelativeText(kScaleFullAt, 0).mid(1)),
         this);
-    legend->setWordWrap(true);
+    note->setObjectName("compareNote");
+    note->setWordWrap(true);
 
     // The chart on a page of its own, so that both get the height.
     auto* chartPage = new QWidget(this);
@@ -116,7 +116,8 @@ ComparisonPage::ComparisonPage(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
-    layout->addWidget(legend);
+    layout->addWidget(note);
+    layout->addWidget(MakeScaleLegend(this));
     layout->addWidget(views, 1);
     connect(ruleCombo_, &QComboBox::currentIndexChanged, this, &ComparisonPage::showComparison);
     connect(figureCombo_, &QComboBox::currentIndexChanged, this, &ComparisonPage::showChart);
@@ -125,6 +126,14 @@ ComparisonPage::ComparisonPage(QWidget* parent) : QWidget(parent) {
 
 batch::Rule ComparisonPage::rule() const {
     return ruleCombo_->currentIndex() == 0 ? batch::Rule::UntilFall : batch::Rule::FirstWin;
+}
+
+std::vector<batch::ComparisonRow> ComparisonPage::shownRows() const {
+    std::vector<batch::ComparisonRow> rows;
+    for (int r = 0; r < table_->rowCount(); ++r)
+        rows.push_back(batch::CompareOne(table_->item(r, 0)->data(Qt::UserRole).toInt(),
+                                         table_->item(r, 1)->data(Qt::UserRole).toInt(), rule()));
+    return rows;
 }
 
 void ComparisonPage::showComparison() {
@@ -139,19 +148,27 @@ void ComparisonPage::showComparison() {
             rows.begin(), rows.end(),
             [&](const auto& a, const auto& b) { return a.values[column] < b.values[column]; });
         const double low = lo->values[column], high = hi->values[column];
+        std::vector<double> values;
+        for (const batch::ComparisonRow& row : rows) values.push_back(row.values[column]);
+        const double median = Median(std::move(values));
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const double v = rows[static_cast<std::size_t>(r)].values[column];
             auto* item = new NumberItem(v, batch::kComparedFigures[column].decimals);
-            const double t = high > low ? (v - low) / (high - low) : 0.5;
-            item->setBackground(ScaleColour(t));
+            const double difference = median != 0 ? v / median - 1 : 0;
+            item->setBackground(ScaleColour(difference));
             item->setForeground(QColor(Qt::black));
+            QString tip = QStringLiteral("中央値 %1 との差 %2")
+                              .arg(Number(median, batch::kComparedFigures[column].decimals),
+                                   RelativeText(difference));
             if (high > low && (v == low || v == high)) {
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);
-                item->setToolTip(v == high ? QStringLiteral("この列の最大")
-                                           : QStringLiteral("この列の最小"));
+                tip = (v == high ? QStringLiteral("この列の最大。")
+                                 : QStringLiteral("この列の最小。")) +
+                      tip;
             }
+            item->setToolTip(tip);
             table_->setItem(r, kFixedColumns + f, item);
         }
     }
@@ -180,6 +197,8 @@ void ComparisonPage::showChart() {
     double top = 0;
     for (int m = 1; m <= kSettingCount; ++m) {
         auto* set = new QBarSet(QStringLiteral("メイン") + SettingName(m));
+        set->setColor(SettingColour(m));
+        set->setBorderColor(SettingColour(m).darker(130));
         for (int s = 1; s <= kSettingCount; ++s) {
             const double v = batch::CompareOne(m, s, shownRule)[figure];
             *set << v;

@@ -1,8 +1,8 @@
 #pragma once
 // The 設定比較 tab: the exact figures of all 36 pairs under either rule, no
 // simulation needed. A table sortable by any column, coloured by how far
-// each value lies from the others of its column, and a chart of one figure
-// for the six main against the six sub settings.
+// each value lies from the median of its column (colours.h says how), and a
+// chart of one figure for the six main against the six sub settings.
 
 #include <QWidget>
 #include <vector>
@@ -22,6 +22,8 @@ class ComparisonPage : public QWidget {
     explicit ComparisonPage(QWidget* parent);
 
     batch::Rule rule() const;
+    // The pairs under the chosen rule, in the order the table shows them.
+    std::vector<batch::ComparisonRow> shownRows() const;
     const QTableWidget* table() const { return table_; }
 
   private:

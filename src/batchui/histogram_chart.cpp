@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QPen>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <utility>
 
+#include "batchui/colours.h"
 #include "batchui/display_text.h"
 
 namespace zq::batchui {
@@ -37,10 +39,14 @@ QChart* HistogramChart(const QString& title, const QString& xTitle,
     auto* chart = new QChart;
     chart->setTitle(title);
     auto* regular = new QBarSet(QStringLiteral("シミュレーション"));
+    regular->setColor(SimulatedColour());
+    regular->setBorderColor(SimulatedColour());
     auto* open = new QBarSet(QStringLiteral("シミュレーション (%1)").arg(openName));
-    open->setColor(QColor(0xE0, 0x90, 0x30));
+    open->setColor(OpenBinColour());
+    open->setBorderColor(OpenBinColour());
     auto* exact = new QLineSeries;
     exact->setName(QStringLiteral("理論値"));
+    exact->setPen(QPen(ExactColour(), 2));
     auto* exactOpen = new QScatterSeries;
     exactOpen->setName(QStringLiteral("理論値 (%1)").arg(openName));
     exactOpen->setMarkerSize(9);
@@ -64,7 +70,7 @@ QChart* HistogramChart(const QString& title, const QString& xTitle,
     chart->addSeries(bars);
     chart->addSeries(exact);
     chart->addSeries(exactOpen);
-    exactOpen->setColor(exact->color());
+    exactOpen->setColor(ExactColour());
     auto* x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // Room on the right for the open bin's label, which would be cut short.
@@ -91,10 +97,12 @@ QString PairText(const batch::PairReport& r) {
 }  // namespace
 
 QChart* SpinsChart(const batch::PairReport& r) {
-    // Bin i holds 10 i + 1 .. 10 i + 10. Ticks at every 50 spins, on the bin
-    // boundaries (500 would crowd the open bin's label).
+    // Bin i holds 10 i + 1 .. 10 i + 10. Ticks at every 100 spins, on the bin
+    // boundaries (500 would crowd the open bin's label); a chart shares its
+    // width out evenly among its labels, and with more of them the last one,
+    // the widest, is cut short in a narrow window.
     std::vector<std::pair<double, QString>> ticks;
-    for (int spins = 0; spins < 500; spins += 50)
+    for (int spins = 0; spins < 500; spins += 100)
         ticks.push_back({spins / 10 - 0.5, QString::number(spins)});
     ticks.push_back({50, QStringLiteral("500超")});
     return HistogramChart(QStringLiteral("滞在ゲーム数の分布") + PairText(r),
@@ -109,8 +117,9 @@ QChart* UnitsChart(const batch::PairReport& r) {
     const batch::HistogramBin& none = r.unitsHistogram.front();
     const std::vector<batch::HistogramBin> granted(r.unitsHistogram.begin() + 1,
                                                    r.unitsHistogram.end());
+    // Ticks every 10 units, for the same reason.
     std::vector<std::pair<double, QString>> ticks = {{0, QStringLiteral("1")}};
-    for (int units = 5; units < 60; units += 5)
+    for (int units = 10; units < 60; units += 10)
         ticks.push_back({units - 1, QString::number(units)});
     ticks.push_back({static_cast<double>(granted.size() - 1), QStringLiteral("60以上")});
     return HistogramChart(

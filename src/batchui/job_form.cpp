@@ -5,11 +5,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <algorithm>
 #include <thread>
 
+#include "batchui/number_input.h"
 #include "engine/random.h"
 #include "engine/tables.h"
 
@@ -39,24 +39,25 @@ JobForm::JobForm(QWidget* parent, int mainSetting, int subSetting, bool untilFal
     : QWidget(parent) {
     mainCombo_ = SettingCombo(this, "mainCombo", mainSetting);
     subCombo_ = SettingCombo(this, "subCombo", subSetting);
-    untilFallCheck_ = new QCheckBox(QStringLiteral("転落するまで続行"), this);
-    untilFallCheck_->setObjectName("untilFallCheck");
-    untilFallCheck_->setChecked(untilFall);
-    staysSpin_ = new QSpinBox(this);
+    staysSpin_ = new NumberSpinBox(this);
     staysSpin_->setObjectName("staysSpin");
     staysSpin_->setRange(1, kMaxStaysInWindow);
     staysSpin_->setGroupSeparatorShown(true);
     staysSpin_->setValue(100000);
     seedEdit_ = new QLineEdit(QString::number(EntropySeed()), this);
     seedEdit_->setObjectName("seedEdit");
-    seedEdit_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), this));
+    seedEdit_->setValidator(new DigitsValidator(20, this));
     seedEdit_->setToolTip(QStringLiteral("同じシードなら、スレッド数によらず同じ結果になります"));
-    threadsSpin_ = new QSpinBox(this);
+    threadsSpin_ = new NumberSpinBox(this);
     threadsSpin_->setObjectName("threadsSpin");
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     threadsSpin_->setRange(1, static_cast<int>(std::min(batch::kMaxThreads, hardware * 4)));
     threadsSpin_->setValue(static_cast<int>(std::min(batch::kMaxThreads, hardware)));
+    // Created last: the tab order is the order of creation, and the check box
+    // stands last in reading order (right of スレッド数).
+    untilFallCheck_ = new QCheckBox(QStringLiteral("転落するまで続行"), this);
+    untilFallCheck_->setObjectName("untilFallCheck");
+    untilFallCheck_->setChecked(untilFall);
 
     auto* form = new QGridLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +80,7 @@ JobForm::JobForm(QWidget* parent, int mainSetting, int subSetting, bool untilFal
 std::optional<batch::Job> JobForm::job(QString* error) {
     if (seedEdit_->text().isEmpty()) seedEdit_->setText(QString::number(EntropySeed()));
     bool ok = false;
-    const std::uint64_t seed = seedEdit_->text().toULongLong(&ok);
+    const std::uint64_t seed = NormalizedNumber(seedEdit_->text()).toULongLong(&ok);
     if (!ok) {
         *error = QStringLiteral(
                      "シード %1 は使えません: 0 から 18446744073709551615 "

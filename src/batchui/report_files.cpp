@@ -27,6 +27,11 @@ std::string BatchReportText(const batch::Job& job, const batch::BatchResult& res
                                       : batch::FormatCsv(header, reports);
 }
 
+std::string ComparisonText(const std::vector<batch::ComparisonRow>& rows, FileFormat format) {
+    return format == FileFormat::Json ? batch::FormatComparisonJson(rows)
+                                      : batch::FormatComparisonCsv(rows);
+}
+
 bool WriteTextFile(const QString& path, const std::string& text, QString* error) {
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) &&

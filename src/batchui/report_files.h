@@ -5,7 +5,10 @@
 #include <QString>
 #include <string>
 
+#include <vector>
+
 #include "batch/batch.h"
+#include "batch/compare.h"
 
 class QWidget;
 
@@ -21,6 +24,10 @@ QString AskSavePath(QWidget* parent, FileFormat format, const QString& baseName)
 // The whole result of a job in the command's CSV or JSON format.
 std::string BatchReportText(const batch::Job& job, const batch::BatchResult& result,
                             FileFormat format);
+
+// The comparison's rows, in the order given, in the format of the command's
+// --exact-only output (each row names its rule).
+std::string ComparisonText(const std::vector<batch::ComparisonRow>& rows, FileFormat format);
 
 // Writes `text` to `path` through a temporary file that replaces it only
 // when everything was written. False on failure, and *error says why.

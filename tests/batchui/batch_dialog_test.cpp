@@ -2,6 +2,7 @@
 // one while the event loop keeps running, the charts, the comparison tab,
 // export, its size and focus, and its reuse after a close.
 #include <QAbstractAxis>
+#include <QAccessible>
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,7 +14,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +35,8 @@
 #include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <array>
+#include <cmath>
 
 #include "batch/compare.h"
 #include "batchui/batch_dialog.h"
@@ -80,6 +86,59 @@ bool IsRoundStep(double step) {
     return false;
 }
 
+// How far apart two colours look (CIE76 distance in L*a*b*), for a viewer
+// with normal colour vision or, through Machado, Oliveira and Fernandes's
+// matrices (severity 1), with protanopia, deuteranopia or tritanopia.
+enum class Vision { Normal, Protan, Deutan, Tritan };
+
+double ColourDistance(const QColor& a, const QColor& b, Vision vision) {
+    static const std::array<std::array<std::array<double, 3>, 3>, 4> kMatrix = {{
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {{{0.152286, 1.052583, -0.204868},
+          {0.114503, 0.786281, 0.099216},
+          {-0.003882, -0.048116, 1.051998}}},
+        {{{0.367322, 0.860646, -0.227968},
+          {0.280085, 0.672501, 0.047413},
+          {-0.011820, 0.042940, 0.968881}}},
+        {{{1.255528, -0.076749, -0.178779},
+          {-0.078411, 0.930809, 0.147602},
+          {0.004733, 0.691367, 0.303900}}},
+    }};
+    auto lab = [&](const QColor& c) {
+        auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const std::array<double, 3> rgb = {linear(c.redF()), linear(c.greenF()), linear(c.blueF())};
+        const auto& m = kMatrix[static_cast<std::size_t>(vision)];
+        std::array<double, 3> seen{};
+        for (std::size_t i = 0; i < 3; ++i)
+            seen[i] = std::clamp(m[i][0] * rgb[0] + m[i][1] * rgb[1] + m[i][2] * rgb[2], 0.0, 1.0);
+        const double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
+        const double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+        const double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
+        auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+        return std::array<double, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+// Types text as keys would, one character after another (full-width ones
+// included, which QTest::keyClicks refuses).
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The texts of an axis' labels as the chart draws them (cut ones end in "...").
+QStringList DrawnLabels(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
+
 }  // namespace
 
 class BatchDialogTest : public QObject {
@@ -95,6 +154,13 @@ class BatchDialogTest : public QObject {
     void comparisonTabSortsColoursAndCharts();
     void exportWritesTheCommandsFormatsAndCopiesTheTable();
     void fitsA768PixelScreenAndKeepsFocusOffClose();
+    void comparisonTabSavesTheComparisonItShows();
+    void colourScaleFollowsDifferencesThatMatterAndExplainsItself();
+    void chartColoursStayApartForColourBlindReaders();
+    void chartLabelsAreNotCutAtAnySize();
+    void fieldsAreNamedForScreenReadersInReadingOrder();
+    void numberFieldsTakeFullWidthDigits_data();
+    void numberFieldsTakeFullWidthDigits();
     void reuseAfterAClosedJobDoesNotFreeze();
 };
 
@@ -138,7 +204,7 @@ void BatchDialogTest::aWholeJobShowsFiguresBesideExactValuesAndCharts() {
     QVERIFY(!d.running());
     QVERIFY(
         Find<QLabel>(d, "statusLabel")->text().startsWith(QStringLiteral("完了: 3,000 / 3,000")));
-    QCOMPARE(Find<QProgressBar>(d, "progressBar")->value(), 1000);
+    QCOMPARE(Find<QProgressBar>(d, "progressBar")->value(), 100);  // percent
     QVERIFY(Find<QPushButton>(d, "startButton")->isEnabled());
 
     auto* table = Find<QTableWidget>(d, "resultTable");
@@ -183,7 +249,7 @@ void BatchDialogTest::cancelStopsALongJobAndShowsWhatItCompleted() {
     QVERIFY(!Find<QComboBox>(d, "mainCombo")->isEnabled());
     auto* cancel = Find<QPushButton>(d, "cancelButton");
     QVERIFY(cancel->isEnabled());
-    // Some blocks done (the bar moves only every 0.1 %, slow in a sanitizer build).
+    // Some blocks done (the bar moves only every 1 %, slow in a sanitizer build).
     QTRY_VERIFY_WITH_TIMEOUT(
         !Find<QLabel>(d, "statusLabel")->text().startsWith(QStringLiteral("実行中: 0 /")), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 5000);
@@ -462,6 +528,289 @@ void BatchDialogTest::reuseAfterAClosedJobDoesNotFreeze() {
     RunJob(d, 2000, "1");
     QCOMPARE(d.lastResult()->pairs.size(), std::size_t{36});
     QVERIFY(!d.lastResult()->cancelled);
+}
+
+void BatchDialogTest::comparisonTabSavesTheComparisonItShows() {
+    BatchDialog d(nullptr, 1, 1, true);
+    d.show();
+    auto* saveCsv = Find<QPushButton>(d, "saveCsvButton");
+    auto* saveJson = Find<QPushButton>(d, "saveJsonButton");
+    QVERIFY(!saveCsv->isEnabled());  // no batch result to save on 集計
+    d.showComparisonTab();
+    QVERIFY(saveCsv->isEnabled());  // the comparison needs no job
+    QVERIFY(saveJson->isEnabled());
+    // The tab shows the other rule, sorted by units per stay, most first.
+    Find<QComboBox>(d, "compareRuleCombo")->setCurrentIndex(1);
+    auto* table = Find<QTableWidget>(d, "compareTable");
+    const int units = 2 + static_cast<int>(zq::batch::ComparedFigure::UnitsMean);
+    table->sortByColumn(units, Qt::DescendingOrder);
+    QStringList shownPairs;
+    for (int r = 0; r < table->rowCount(); ++r)
+        shownPairs << QStringLiteral("%1,%2")
+                          .arg(table->item(r, 0)->data(Qt::UserRole).toInt())
+                          .arg(table->item(r, 1)->data(Qt::UserRole).toInt());
+
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("comparison.csv");
+    AnswerFileDialog(csvPath);
+    QTest::mouseClick(saveCsv, Qt::LeftButton);
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("main,sub,rule,spins_mean,")),
+             qPrintable(lines.at(0)));
+    QCOMPARE(lines.size(), 1 + 36);
+    for (int r = 0; r < 36; ++r) {
+        const QStringList cells = lines.at(r + 1).split(',');
+        QCOMPARE(cells.at(0) + ',' + cells.at(1), shownPairs.at(r));  // in the order shown
+        QCOMPARE(cells.at(2), QStringLiteral("first-win"));           // with its rule
+    }
+    QVERIFY(Find<QLabel>(d, "statusLabel")->text().contains(QStringLiteral("設定比較")));
+
+    const QString jsonPath = dir.filePath("comparison.json");
+    AnswerFileDialog(jsonPath);
+    QTest::mouseClick(saveJson, Qt::LeftButton);
+    QFile json(jsonPath);
+    QVERIFY(json.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(json.readAll()).object();
+    QCOMPARE(root.value("exact_only").toBool(), true);
+    const QJsonArray rows = root.value("rows").toArray();
+    QCOMPARE(rows.size(), 36);
+    const QJsonObject top = rows.at(0).toObject();
+    QCOMPARE(top.value("rule").toString(), QStringLiteral("first-win"));
+    QCOMPARE(QStringLiteral("%1,%2").arg(top.value("main").toInt()).arg(top.value("sub").toInt()),
+             shownPairs.at(0));
+    QCOMPARE(top.value("units_mean").toDouble(),
+             table->item(0, units)->data(Qt::UserRole).toDouble());
+
+    // Back on 集計 the buttons are again about the batch's result.
+    Find<QTabWidget>(d, "resultTabs")->setCurrentIndex(0);
+    QVERIFY(!saveCsv->isEnabled());
+}
+
+void BatchDialogTest::colourScaleFollowsDifferencesThatMatterAndExplainsItself() {
+    BatchDialog d(nullptr, 1, 1, true);
+    d.show();
+    d.showComparisonTab();
+    auto* table = Find<QTableWidget>(d, "compareTable");
+    auto column = [&](zq::batch::ComparedFigure f) { return 2 + static_cast<int>(f); };
+    // Mean spins per stay range over 100.47 .. 101.33 under the fall rule,
+    // less than 1% apart: no colour (a batch of 100,000 stays cannot tell
+    // them apart either).
+    for (int r = 0; r < 36; ++r) {
+        const QColor c =
+            table->item(r, column(zq::batch::ComparedFigure::SpinsMean))->background().color();
+        QVERIFY2(c == QColor(Qt::white), qPrintable(c.name()));
+    }
+    // Win shares range from 8% to 31%: far from the median, the colour is
+    // full; below it orange (more red than blue), above it blue.
+    const int win = column(zq::batch::ComparedFigure::WinSharePct);
+    std::vector<double> values;
+    for (int r = 0; r < 36; ++r)
+        values.push_back(table->item(r, win)->data(Qt::UserRole).toDouble());
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = (sorted[17] + sorted[18]) / 2;
+    QColor fullAbove, fullBelow;
+    for (int r = 0; r < 36; ++r) {
+        const double v = values[static_cast<std::size_t>(r)];
+        const QColor c = table->item(r, win)->background().color();
+        if (v > median * 1.01) QVERIFY2(c.blue() > c.red(), qPrintable(c.name()));
+        if (v < median * 0.99) QVERIFY2(c.red() > c.blue(), qPrintable(c.name()));
+        if (v > median * 1.3) {
+            if (fullAbove.isValid()) QCOMPARE(c, fullAbove);  // saturated: one colour
+            fullAbove = c;
+        }
+        if (v < median * 0.7) fullBelow = c;
+        // The tooltip states the difference the colour stands for.
+        QVERIFY(table->item(r, win)->toolTip().contains(QStringLiteral("中央値")));
+    }
+    QVERIFY(fullAbove.isValid() && fullBelow.isValid());
+    // The legend shows the scale: its end swatches are the full colours.
+    QWidget* legend = Find<QWidget>(d, "scaleLegend");
+    QVERIFY(legend->isVisible());
+    QList<QLabel*> swatches = legend->findChildren<QLabel*>("scaleSwatch");
+    QCOMPARE(swatches.size(), 5);
+    QVERIFY(swatches.first()->text().contains(QStringLiteral("以下")));
+    QVERIFY(swatches.last()->text().contains(QStringLiteral("以上")));
+    QCOMPARE(swatches.first()->palette().color(QPalette::Window), fullBelow);
+    QCOMPARE(swatches.last()->palette().color(QPalette::Window), fullAbove);
+    QCOMPARE(swatches.at(2)->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+void BatchDialogTest::chartColoursStayApartForColourBlindReaders() {
+    BatchDialog d(nullptr, 1, 1, true);
+    d.show();
+    d.showComparisonTab();
+    auto* bars =
+        qobject_cast<QBarSeries*>(Find<QChartView>(d, "compareChart")->chart()->series().at(0));
+    QVERIFY(bars);
+    QList<QColor> colours;
+    for (QBarSet* set : bars->barSets()) colours << set->color();
+    QCOMPARE(colours.size(), 6);
+    RunJob(d, 2000, "9");
+    QChart* spins = Find<QChartView>(d, "spinsChart")->chart();
+    auto* histogram = qobject_cast<QAbstractBarSeries*>(spins->series().at(0));
+    const QList<QColor> histogramColours = {
+        histogram->barSets().at(0)->color(), histogram->barSets().at(1)->color(),
+        qobject_cast<QXYSeries*>(spins->series().at(1))->color()};
+    for (Vision vision : {Vision::Normal, Vision::Protan, Vision::Deutan, Vision::Tritan}) {
+        for (const QList<QColor>& set : {colours, histogramColours})
+            for (int i = 0; i < set.size(); ++i)
+                for (int j = i + 1; j < set.size(); ++j) {
+                    const double distance = ColourDistance(set[i], set[j], vision);
+                    QVERIFY2(distance >= 15, qPrintable(QStringLiteral("%1 and %2 in vision %3: %4")
+                                                            .arg(set[i].name(), set[j].name())
+                                                            .arg(static_cast<int>(vision))
+                                                            .arg(distance)));
+                }
+    }
+}
+
+void BatchDialogTest::chartLabelsAreNotCutAtAnySize() {
+    BatchDialog d(nullptr, 1, 1, true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    RunJob(d, 20000, "5");
+    auto* tabs = Find<QTabWidget>(d, "resultTabs");
+    for (const QSize size : {d.size(), d.minimumSizeHint()}) {
+        d.resize(size);
+        for (const char* name : {"spinsChart", "unitsChart"}) {
+            auto* view = Find<QChartView>(d, name);
+            tabs->setCurrentWidget(view);
+            QTest::qWait(50);  // laid out at the new size
+            const QStringList drawn = DrawnLabels(view);
+            const QString last =
+                QString(name) == "spinsChart" ? QStringLiteral("500超") : QStringLiteral("60以上");
+            QVERIFY2(drawn.contains(last), qPrintable(drawn.join(u'|')));
+            for (const QString& text : drawn)
+                QVERIFY2(!text.endsWith(QStringLiteral("...")),
+                         qPrintable(QStringLiteral("%1 at %2x%3: %4")
+                                        .arg(name)
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(text)));
+        }
+    }
+}
+
+void BatchDialogTest::fieldsAreNamedForScreenReadersInReadingOrder() {
+    BatchDialog d(nullptr, 1, 1, true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // A list is announced by its label (a screen reader on Linux takes a
+    // list's name from its current item and its label from the relation).
+    for (QComboBox* combo : d.findChildren<QComboBox*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
+        const auto labels = iface->relations(QAccessible::Label);
+        QVERIFY2(!labels.isEmpty(), qPrintable(combo->objectName()));
+        QVERIFY2(!labels.first().first->text(QAccessible::Name).isEmpty(),
+                 qPrintable(combo->objectName()));
+    }
+    // Every other field has a name of its own.
+    QStringList names;
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!qobject_cast<QSpinBox*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QCheckBox*>(w) && !qobject_cast<QProgressBar*>(w))
+            continue;
+        if (qobject_cast<QSpinBox*>(w->parentWidget())) continue;  // the box's own editor
+        const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(w->objectName()));
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names << name;
+    }
+    // The progress bar speaks in percent.
+    RunJob(d, 2000, "4");
+    QAccessibleValueInterface* value =
+        QAccessible::queryAccessibleInterface(Find<QProgressBar>(d, "progressBar"))
+            ->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->maximumValue().toInt(), 100);
+    QCOMPARE(value->currentValue().toInt(), 100);
+
+    // Tab goes through the choices in reading order: across each row of the
+    // form, then down (滞在数 before 転落するまで続行), then the buttons.
+    const QStringList expected = {"mainCombo",   "subCombo",       "staysSpin",  "seedEdit",
+                                  "threadsSpin", "untilFallCheck", "startButton"};
+    Find<QComboBox>(d, "mainCombo")->setFocus();
+    QStringList order = {"mainCombo"};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        // A spin box's editor has the focus on its behalf.
+        if (qobject_cast<QSpinBox*>(focus->parentWidget())) focus = focus->parentWidget();
+        order << focus->objectName();
+    }
+    QCOMPARE(order, expected);
+}
+
+void BatchDialogTest::numberFieldsTakeFullWidthDigits_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("throughInputMethod");
+    QTest::addColumn<QString>("expected");  // the value the field then holds
+    QTest::newRow("full-width stays typed key by key") << "staysSpin"
+                                                       << "２０００" << false << "2000";
+    QTest::newRow("full-width stays from an input method") << "staysSpin"
+                                                           << "２０００" << true << "2000";
+    QTest::newRow("stays grouped by an ideographic comma") << "staysSpin"
+                                                           << "３、０００" << false << "3000";
+    QTest::newRow("stays grouped by a full-width comma, committed at once")
+        << "staysSpin"
+        << "１２，５００" << true << "12500";
+    QTest::newRow("stays grouped by an ideographic space") << "staysSpin"
+                                                           << "４　０００" << true << "4000";
+    QTest::newRow("a comma that is no grouping is refused") << "staysSpin"
+                                                            << "１２、３４" << true << "100000";
+    QTest::newRow("full-width threads") << "threadsSpin"
+                                        << "１" << false << "1";
+    QTest::newRow("full-width seed") << "seedEdit"
+                                     << "１２３４５" << false << "12345";
+    QTest::newRow("a seed from an input method with an ideographic space")
+        << "seedEdit"
+        << "　９８７６" << true << "9876";
+    QTest::newRow("letters stay out of the seed") << "seedEdit"
+                                                  << "１ａ" << false << "1";
+}
+
+void BatchDialogTest::numberFieldsTakeFullWidthDigits() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, throughInputMethod);
+    QFETCH(QString, expected);
+    BatchDialog d(nullptr, 1, 1, true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QWidget* widget = Find<QWidget>(d, field.toLatin1().constData());
+    QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
+    if (!edit) edit = widget->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    widget->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (throughInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(edit, &commit);
+    } else {
+        TypeText(edit, typed);
+    }
+    QTest::keyClick(edit, Qt::Key_Tab);  // leaves the field, as a user goes on
+    if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        QCOMPARE(QString::number(spin->value()), expected);
+    } else {
+        QCOMPARE(edit->text(), expected);
+    }
+    // The job takes what the fields hold.
+    QSignalSpy finished(&d, &BatchDialog::jobFinished);
+    Find<QSpinBox>(d, "staysSpin")
+        ->setValue(std::min(Find<QSpinBox>(d, "staysSpin")->value(), 5000));
+    QTest::mouseClick(Find<QPushButton>(d, "startButton"), Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    if (field == "seedEdit") QCOMPARE(QString::number(d.lastJob().seed), expected);
+    if (field == "threadsSpin") QCOMPARE(QString::number(d.lastJob().threads), expected);
 }
 
 QTEST_MAIN(BatchDialogTest)
