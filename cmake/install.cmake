@@ -11,9 +11,8 @@
 # and LICENSE beside them, where ReadMe finds the guide.
 
 set(ZQ_RES ${PROJECT_SOURCE_DIR}/resources)
-# The day of this release (also in the metainfo and the changelog), as the
+# ZQ_RELEASE_EPOCH (cmake/version.cmake): the day of this release, as the
 # date of the generated manual pages.
-set(ZQ_RELEASE_EPOCH 1797033600)  # 2026-12-12
 
 if(WIN32)
   install(FILES ${ZQ_RES}/readme.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -53,7 +52,9 @@ endif()
 
 # A manual page for each command, made at build time by help2man from the
 # command's own --help and --version, so that the page never disagrees with
-# the program. A command added later needs only its line in this table.
+# the program. The commands run in a UTF-8 locale (in the C locale help2man
+# would turn their Japanese into "?"). A command added later needs only its
+# line in this table.
 set(ZQ_MAN_zqsim "simulate stays of a pachislot machine's high-probability state in a window")
 set(ZQ_MAN_zqsim-batch "simulate many stays at once and compare them with the exact figures")
 set(ZQ_MAN_zqsim-estimate "estimate a machine's settings from what was seen of it")
@@ -72,7 +73,8 @@ if(ZQ_HELP2MAN AND ZQ_GZIP AND NOT CMAKE_CROSSCOMPILING)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZQ_RELEASE_EPOCH} QT_QPA_PLATFORM=offscreen
-              ${ZQ_HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${ZQ_MAN_${command}}"
+              ${ZQ_HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --section=1
+              "--name=${ZQ_MAN_${command}}"
               --output=${page} $<TARGET_FILE:${command}>
       COMMAND ${ZQ_GZIP} -n -9 -f ${page}
       DEPENDS ${command}

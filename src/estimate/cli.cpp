@@ -184,8 +184,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     line.AddValue("--units", "LIST",
                   "the streak units the wins granted, comma-separated,\n"
                   "at most one per win (wins left out count for the\n"
-                  "lottery alone) (1,2,3,5,7,9,11,13,15,17,19,21,25,\n"
-                  "29); omitted: not recorded");
+                  "lottery alone); each is 1, 2, 3, 5, 7, 9, 11, 13,\n"
+                  "15, 17, 19, 21, 25 or 29; omitted: not recorded");
     line.AddValue("--prior-main", "W,W,W,W,W,W",
                   "prior weights of main settings 1..6 (default all 1)");
     line.AddValue("--prior-sub", "W,W,W,W,W,W",
