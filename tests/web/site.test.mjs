@@ -273,12 +273,73 @@ describe('setting estimation', () => {
       assert.equal(await text(page, 'needed-sub90'), `約 ${expected.spinsNeeded.sub['90'].toLocaleString('en-US')} 回転`);
       assert.equal(await text(page, 'needed-main90'), '1000万回転を超える');
 
-      // Bad input names its field and keeps the module alive.
+      // Bad input names its fields in Japanese, hides the result and keeps
+      // the module alive.
       await page.fill('#estimate-field-6', '26');
-      assert.match(await text(page, 'estimate-error'), /wins/);
+      assert.equal(await text(page, 'estimate-error'),
+        'ゼル当選 (26) がハズレ (25) を超えています (ゼル抽選はハズレで行われます)');
       assert.ok(await page.locator('#estimate-field-6.bad').isVisible());
+      assert.ok(await page.locator('#estimate-field-5.bad').isVisible());
+      assert.deepEqual(await shown(page, 'estimate-main'), []);
+      assert.equal(await text(page, 'estimate-top'), '');
       await page.fill('#estimate-field-6', '6');
       assert.equal(await text(page, 'estimate-error'), '');
+      assert.equal((await shown(page, 'estimate-main')).length, 6);
+    });
+  });
+
+  // The typed-input table that the command and the desktop window run too.
+  test('the typed-input table gets the same verdicts, messages beside the fields concerned', async () => {
+    const rows = [1, 2, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25, 29];
+    const counts = ['spins', 'big', 'reg', 'replay', 'cherry', 'miss', 'wins'];
+    const number = (key) => {
+      if (counts.includes(key)) return counts.indexOf(key);
+      if (key.startsWith('u')) return 8 + rows.indexOf(Number(key.slice(1)));
+      return 8 + rows.length + (key.startsWith('pm') ? 0 : 6) + Number(key.slice(2)) - 1;
+    };
+    const keys = [...counts, ...rows.map((u) => `u${u}`), ...[1, 2, 3, 4, 5, 6].flatMap((i) => [`pm${i}`, `ps${i}`])];
+    const cases = readFileSync(join(ROOT, 'tests/estimate/input_cases.txt'), 'utf8').split('\n')
+      .filter((line) => line !== '' && !line.startsWith('#'))
+      .map((line) => {
+        const [name, inputs, verdict, marked] = line.split('|');
+        const texts = {};
+        for (const assignment of inputs.split(';')) {
+          const a = assignment.replace(/^ +/, '');
+          const eq = a.indexOf('=');
+          texts[a.slice(0, eq)] = a.slice(eq + 1).replace(/ +$/, '');
+        }
+        const [reason, ...fields] = verdict.trim().split(/ +/);
+        return { name: name.trim(), texts, reason, marked: marked ? marked.trim().split(/ +/) : fields };
+      });
+    await withPage(site.url, async (page) => {
+      await page.click('#tab-estimate');
+      await page.click('#estimate details summary');  // the prior weights
+      for (const c of cases) {
+        await page.setChecked('#estimate-units-recorded', c.texts.recorded === '1');
+        for (const key of keys) {
+          const fallback = key.startsWith('p') ? '1' : '0';
+          const field = page.locator(`#estimate-field-${number(key)}`);
+          const typed = c.texts[key] ?? fallback;
+          if (await field.inputValue() !== typed) await field.fill(typed);
+        }
+        const error = await text(page, 'estimate-error');
+        const reason = await page.locator('#estimate-error').getAttribute('data-reason');
+        const bad = await page.locator('#estimate input.bad').evaluateAll((els) => els.map((e) => Number(e.dataset.field)));
+        if (c.reason === 'ok') {
+          assert.equal(error, '', c.name);
+          assert.equal((await shown(page, 'estimate-main')).length, 6, c.name);
+          continue;
+        }
+        assert.equal(reason, c.reason, c.name);
+        assert.match(error, /[ぁ-んァ-ヶ一-龠]/, `${c.name}: ${error}`);
+        assert.deepEqual(bad.sort((a, b) => a - b), c.marked.map(number).sort((a, b) => a - b), c.name);
+        assert.deepEqual(await shown(page, 'estimate-main'), [], c.name);
+        // A message about one field stands right under it.
+        if (c.marked.length === 1) {
+          const beside = await page.locator(`label:has(#estimate-field-${number(c.marked[0])}) + #estimate-error`).count();
+          assert.equal(beside, 1, c.name);
+        }
+      }
     });
   });
 });

@@ -53,16 +53,41 @@ function drawNeeded(needed) {
   for (const key of NEEDED) $(`needed-${key}`).textContent = needed === null ? '' : needed?.[key] ?? '…';
 }
 
+// The message about the first problem stands under the field it is about, or
+// above the result when it is between fields; every field concerned is
+// marked.
+function showError(error) {
+  const marked = new Set(error?.marked ?? []);
+  for (const input of document.querySelectorAll('#estimate input[data-field]')) {
+    const bad = marked.has(Number(input.dataset.field));
+    input.classList.toggle('bad', bad);
+    input.setAttribute('aria-invalid', String(bad));
+  }
+  const message = $('estimate-error');
+  message.textContent = error ? error.message : '';
+  message.dataset.reason = error?.reason ?? '';
+  const own = error?.fields.length === 1 ? $(`estimate-field-${error.fields[0]}`) : null;
+  for (const field of marked) $(`estimate-field-${field}`).closest('details')?.setAttribute('open', '');
+  if (own) {
+    own.closest('label').after(message);
+  } else {
+    document.querySelector('#estimate .posterior').before(message);
+  }
+}
+
 function updateEstimate() {
   const module = zq();
   const texts = estimateTexts();
   texts.forEach((text, field) => module.ccall('zq_estimate_set', null, ['number', 'string'], [field, text]));
   const r = callJson('zq_estimate_compute', 0);
-  for (const input of document.querySelectorAll('#estimate input[data-field]')) {
-    input.classList.toggle('bad', Boolean(r.error) && input.dataset.name === r.error.field);
-  }
-  $('estimate-error').textContent = r.error ? r.error.message : '';
+  showError(r.error);
   if (r.error) {
+    // No result stands beside input that is wrong.
+    $('estimate-main').replaceChildren();
+    $('estimate-sub').replaceChildren();
+    $('estimate-top').textContent = '';
+    clearTimeout(neededTimer);
+    ++neededAsked;
     drawNeeded(null);
     return;
   }

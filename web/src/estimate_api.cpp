@@ -4,13 +4,13 @@
 #include <emscripten.h>
 
 #include <array>
-#include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/convert.h"
 #include "engine/tables.h"
 #include "estimate/estimate.h"
+#include "estimate/input.h"
 #include "estimate/spins_needed.h"
 #include "json_writer.h"
 
@@ -51,30 +51,40 @@ std::array<std::string, kFieldCount> texts = [] {
 
 std::string result;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
+// The field's number on the page.
+int FieldNumber(FieldId f) {
+    switch (f.kind) {
+        case FieldId::Kind::Count:
+            return kSpins + f.index;
+        case FieldId::Kind::Units:
+            return kUnitsFirst + f.index;
+        case FieldId::Kind::PriorMain:
+            return kPriorMainFirst + f.index;
+        case FieldId::Kind::PriorSub:
+            break;
+    }
+    return kPriorSubFirst + f.index;
 }
 
-// A count as the user typed it: whole decimal digits; empty counts as 0.
-std::uint64_t Count(int field, const char* name) {
-    const std::string_view s = Trim(texts[field]);
-    if (s.empty()) return 0;
-    std::uint64_t v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec == std::errc::result_out_of_range)
-        throw InputError(name, std::string(s) + " is above the largest count");
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-        throw InputError(name, "「" + std::string(s) + "」 is not a whole number");
-    return v;
+// The fields' texts as the estimator's input layer reads them.
+InputTexts Texts() {
+    InputTexts t;
+    for (int i = 0; i < kCountFieldCount; ++i)
+        t.counts[static_cast<std::size_t>(i)] = texts[kSpins + i];
+    t.unitsRecorded = texts[kUnitsRecorded] == "1";
+    for (int row = 0; row < zq::kAddOnRows; ++row)
+        t.units[static_cast<std::size_t>(row)] = texts[kUnitsFirst + row];
+    for (int i = 0; i < zq::kSettingCount; ++i) {
+        t.priorMain[static_cast<std::size_t>(i)] = texts[kPriorMainFirst + i];
+        t.priorSub[static_cast<std::size_t>(i)] = texts[kPriorSubFirst + i];
+    }
+    return t;
 }
 
-double Weight(int field, const char* name) {
-    double v = 0;
-    if (!zq::TryToDouble(Trim(texts[field]), v))
-        throw InputError(name, "「" + texts[field] + "」 is not a number");
-    return v;
+void WriteFields(zq::web::JsonWriter& w, const char* key, const std::vector<FieldId>& fields) {
+    w.Key(key).BeginArray();
+    for (const FieldId& f : fields) w.Int(FieldNumber(f));
+    w.EndArray();
 }
 
 void WriteDist(zq::web::JsonWriter& w, const char* key, const Dist& d) {
@@ -129,60 +139,50 @@ EMSCRIPTEN_KEEPALIVE void zq_estimate_set(int field, const char* text) {
     if (field >= 0 && field < kFieldCount) texts[field] = text;
 }
 
-// The estimate from the fields. JSON: {"error": {"field", "message"}} for bad
-// input, else {"main": [6], "sub": [6], "pairs": [[6] x 6], "top_main",
+// The estimate from the fields. JSON: {"error": {"reason", "fields",
+// "marked", "message"}} for bad input (the first problem's reason code, its
+// field numbers, the numbers of every field to mark, the message in
+// Japanese), else {"main": [6], "sub": [6], "pairs": [[6] x 6], "top_main",
 // "top_sub"} (indices 0..5), with "needed": {"main90", "main95", "sub90",
 // "sub95"} (the further spins as the player reads them) when withNeeded is
 // set.
 EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
     zq::web::JsonWriter w;
-    try {
-        Observation obs;
-        obs.spins = Count(kSpins, kCountNames[kSpins]);
-        obs.big = Count(kBig, kCountNames[kBig]);
-        obs.reg = Count(kReg, kCountNames[kReg]);
-        obs.replay = Count(kReplay, kCountNames[kReplay]);
-        obs.cherry = Count(kCherry, kCountNames[kCherry]);
-        obs.miss = Count(kMiss, kCountNames[kMiss]);
-        obs.wins = Count(kWins, kCountNames[kWins]);
-        obs.unitsRecorded = Trim(texts[kUnitsRecorded]) == "1";
-        if (obs.unitsRecorded)
-            for (int row = 0; row < zq::kAddOnRows; ++row)
-                obs.unitsByRow[static_cast<std::size_t>(row)] = Count(kUnitsFirst + row, "units");
-        Prior prior;
-        for (int i = 0; i < zq::kSettingCount; ++i) {
-            prior.main[static_cast<std::size_t>(i)] = Weight(kPriorMainFirst + i, "prior-main");
-            prior.sub[static_cast<std::size_t>(i)] = Weight(kPriorSubFirst + i, "prior-sub");
-        }
-        const Posterior post = ComputePosterior(obs, prior);
-        w.BeginObject();
-        WriteDist(w, "main", post.main);
-        WriteDist(w, "sub", post.sub);
-        w.Key("pairs").BeginArray();
-        for (const Dist& row : post.pairs) {
-            w.BeginArray();
-            for (const double p : row) w.Number(p);
-            w.EndArray();
-        }
-        w.EndArray();
-        w.Key("top_main").Int(post.topMain);
-        w.Key("top_sub").Int(post.topSub);
-        if (withNeeded) {
-            const SpinsNeeded n = ComputeSpinsNeeded(obs, post);
-            w.Key("needed").BeginObject();
-            WriteNeeded(w, "main90", n.main90);
-            WriteNeeded(w, "main95", n.main95);
-            WriteNeeded(w, "sub90", n.sub90);
-            WriteNeeded(w, "sub95", n.sub95);
-            w.EndObject();
-        }
-        w.EndObject();
-    } catch (const InputError& e) {
-        w.Clear();
+    const ReadResult read = ReadInput(Texts());
+    if (!read.ok()) {
+        const InputProblem& first = read.problems.front();
         w.BeginObject().Key("error").BeginObject();
-        w.Key("field").String(e.Field()).Key("message").String(e.what());
+        w.Key("reason").String(ReasonCode(first.reason));
+        WriteFields(w, "fields", first.fields);
+        WriteFields(w, "marked", FieldsConcerned(read.problems));
+        w.Key("message").String(JapaneseMessage(first));
         w.EndObject().EndObject();
+        result = w.Text();
+        return result.c_str();
     }
+    const Posterior post = ComputePosterior(read.observation, read.prior);
+    w.BeginObject();
+    WriteDist(w, "main", post.main);
+    WriteDist(w, "sub", post.sub);
+    w.Key("pairs").BeginArray();
+    for (const Dist& row : post.pairs) {
+        w.BeginArray();
+        for (const double p : row) w.Number(p);
+        w.EndArray();
+    }
+    w.EndArray();
+    w.Key("top_main").Int(post.topMain);
+    w.Key("top_sub").Int(post.topSub);
+    if (withNeeded) {
+        const SpinsNeeded n = ComputeSpinsNeeded(read.observation, post);
+        w.Key("needed").BeginObject();
+        WriteNeeded(w, "main90", n.main90);
+        WriteNeeded(w, "main95", n.main95);
+        WriteNeeded(w, "sub90", n.sub90);
+        WriteNeeded(w, "sub95", n.sub95);
+        w.EndObject();
+    }
+    w.EndObject();
     result = w.Text();
     return result.c_str();
 }
