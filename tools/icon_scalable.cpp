@@ -221,4 +221,28 @@ std::vector<std::uint32_t> RenderIcon(int size) {
     return pixels;
 }
 
+std::vector<std::uint32_t> RenderIconOnGround(int size, double share, std::uint32_t ground) {
+    const int inner = static_cast<int>(std::lround(size * share));
+    const int offset = (size - inner) / 2;
+    const std::vector<std::uint32_t> lamp = RenderIcon(inner);
+    std::vector<std::uint32_t> pixels(
+        static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0xFF000000u | ground);
+    for (int row = 0; row < inner; ++row) {
+        for (int col = 0; col < inner; ++col) {
+            const std::uint32_t over =
+                lamp[static_cast<std::size_t>(row) * static_cast<std::size_t>(inner) +
+                     static_cast<std::size_t>(col)];
+            const std::uint32_t alpha = over >> 24;
+            std::uint32_t argb = 0xFF000000u;
+            for (const int shift : {16, 8, 0}) {
+                const std::uint32_t top = (over >> shift) & 0xFF, below = (ground >> shift) & 0xFF;
+                argb |= ((top * alpha + below * (255 - alpha) + 127) / 255) << shift;
+            }
+            pixels[static_cast<std::size_t>(row + offset) * static_cast<std::size_t>(size) +
+                   static_cast<std::size_t>(col + offset)] = argb;
+        }
+    }
+    return pixels;
+}
+
 }  // namespace zq::tools

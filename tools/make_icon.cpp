@@ -1,6 +1,8 @@
 // Writes the program icon: icon.png (for the windows) and icon.ico (for
 // Windows), both from the same 16-colour drawing, and the desktop's icons:
-// icons/zqsim-<size>.png at each desktop size and icons/zqsim.svg.
+// icons/zqsim-<size>.png at each desktop size and icons/zqsim.svg; and the
+// web edition's: web/icon-<size>.png, web/icon-maskable-512.png and
+// web/apple-touch-icon.png.
 //
 //   make_icon [output directory]      (default: the current directory)
 
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <vector>
 
 #include "icon_art.h"
 #include "icon_scalable.h"
@@ -88,5 +91,36 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("make_icon: wrote the desktop icons in %s\n", qPrintable(dir.filePath("icons")));
+
+    if (!dir.mkpath(QStringLiteral("web"))) {
+        std::fprintf(stderr, "make_icon: cannot make %s\n", qPrintable(dir.filePath("web")));
+        return 1;
+    }
+    struct WebIcon {
+        QString name;
+        int size;
+        std::vector<std::uint32_t> argb;
+    };
+    std::vector<WebIcon> web;
+    for (int size : zq::tools::kWebIconSizes)
+        web.push_back(
+            {QStringLiteral("web/icon-%1.png").arg(size), size, zq::tools::RenderIcon(size)});
+    using zq::tools::kWebIconGround;
+    web.push_back({QStringLiteral("web/icon-maskable-%1.png").arg(zq::tools::kWebMaskableSize),
+                   zq::tools::kWebMaskableSize,
+                   zq::tools::RenderIconOnGround(zq::tools::kWebMaskableSize,
+                                                 zq::tools::kMaskableShare, kWebIconGround)});
+    web.push_back({QStringLiteral("web/apple-touch-icon.png"), zq::tools::kAppleTouchSize,
+                   zq::tools::RenderIconOnGround(zq::tools::kAppleTouchSize,
+                                                 zq::tools::kAppleTouchShare, kWebIconGround)});
+    for (const WebIcon& icon : web) {
+        const QString path = dir.filePath(icon.name);
+        if (!ToImage(icon.argb, icon.size).save(path, "PNG")) {
+            std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::printf("make_icon: wrote the web edition's icons in %s\n",
+                qPrintable(dir.filePath("web")));
     return 0;
 }
