@@ -33,7 +33,7 @@ function createBatchRunner(zq, post) {
       const error = zq.ccall('zq_batch_begin', 'string', ['number', 'number', 'number', 'string', 'string'],
         [data.main, data.sub, data.rule, data.stays, data.seed]);
       if (error) post({ type: 'error', message: error });
-      else slice(Number(data.stays));
+      else slice(zq._zq_batch_stays());
     }
   };
 }

@@ -48,6 +48,26 @@ function drawBatchReport(r) {
   $('batch-result').hidden = false;
 }
 
+let startedAt = 0;
+
+const grouping = new Intl.NumberFormat('en-US');
+
+// "4,440,064 / 100,000,000 滞在（残り 約 2 分）": the time left from the pace
+// so far, once there is a pace to go by.
+function progressText(done, stays, elapsedMs) {
+  const grouped = `${grouping.format(done)} / ${grouping.format(stays)} 滞在`;
+  if (done <= 0 || done >= stays || elapsedMs < 500) return grouped;
+  return `${grouped}（残り ${durationText((elapsedMs / done) * (stays - done))}）`;
+}
+
+function durationText(ms) {
+  const seconds = Math.ceil(ms / 1000);
+  if (seconds < 60) return `約 ${seconds} 秒`;
+  const minutes = Math.round(seconds / 60);
+  if (minutes < 60) return `約 ${minutes} 分`;
+  return `約 ${Math.floor(minutes / 60)} 時間 ${minutes % 60} 分`;
+}
+
 function batchRunning(running) {
   $('batch-start').disabled = running;
   $('batch-cancel').disabled = !running;
@@ -58,7 +78,7 @@ export function wire() {
   for (const id of ['batch-main', 'batch-sub']) fillSelect($(id), settings);
   listen('progress', (data) => {
     $('batch-progress').value = data.done / data.stays;
-    $('batch-status').textContent = `${data.done} / ${data.stays} 滞在`;
+    $('batch-progress-text').textContent = progressText(data.done, data.stays, performance.now() - startedAt);
   });
   listen('error', (data) => {
     batchRunning(false);
@@ -70,15 +90,21 @@ export function wire() {
   });
   listen('report', ({ report }) => {
     batchRunning(false);
+    const stays = grouping.format(report.stays);
+    $('batch-progress-text').textContent = '';
+    const mean = report.figures.find((f) => f.key === 'spins_mean');
+    const summary = mean ? `、${mean.label} ${fixed(mean.simulated, mean.decimals)}` : '';
     $('batch-status').textContent = report.cancelled
-      ? `中止しました（${report.stays} 滞在まで）` : `完了: ${report.stays} 滞在`;
+      ? `中止しました（${stays} 滞在まで${summary}）` : `完了: ${stays} 滞在${summary}`;
     drawBatchReport(report);
   });
   $('batch-form').addEventListener('submit', (e) => {
     e.preventDefault();
     if ($('batch-seed').value.trim() === '') $('batch-seed').value = randomSeed();
     batchRunning(true);
+    startedAt = performance.now();
     $('batch-progress').value = 0;
+    $('batch-progress-text').textContent = '';
     $('batch-status').textContent = '実行中…';
     postToWorker({
       type: 'start',

@@ -24,8 +24,9 @@ export function prepareAudio() {
 
 // Plays the cue and resolves when it has finished; the wait is bounded by
 // the sound's length plus a margin, so a silent or stuck output never holds
-// the run. Any failure is silence.
-export async function playCue() {
+// the run. Any failure is silence. While it plays, body[data-cue] is
+// "playing"; changed() is called when it starts and when it ends.
+export async function playCue(changed) {
   try {
     if (!cue.context) return;
     if (cue.loading) await cue.loading;
@@ -36,11 +37,15 @@ export async function playCue() {
     const ended = new Promise((resolve) => { source.onended = resolve; });
     const bound = new Promise((resolve) => setTimeout(resolve, (cue.buffer.duration + 1) * 1000));
     document.body.dataset.cue = 'playing';
+    changed();
     source.start();
     await Promise.race([ended, bound]);
   } catch (e) {
     // silence
   } finally {
-    delete document.body.dataset.cue;
+    if (document.body.dataset.cue) {
+      delete document.body.dataset.cue;
+      changed();
+    }
   }
 }

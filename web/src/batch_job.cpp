@@ -13,6 +13,7 @@
 #include "batch/batch.h"
 #include "batch/exact.h"
 #include "batch/report.h"
+#include "engine/convert.h"
 #include "json_writer.h"
 
 namespace {
@@ -33,7 +34,10 @@ struct Run {
 Run* current = nullptr;
 std::string text;
 
-bool ParseWhole(std::string_view s, std::uint64_t max, std::uint64_t& out) {
+// A whole number as the player typed it (full-width digits and grouping
+// included, see NormalizeNumberText).
+bool ParseWhole(std::string_view typed, std::uint64_t max, std::uint64_t& out) {
+    const std::string s = zq::NormalizeNumberText(typed);
     if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && out <= max;
@@ -87,6 +91,11 @@ EMSCRIPTEN_KEEPALIVE double zq_batch_step(double ms) {
         if (emscripten_get_now() >= until) break;
     }
     return static_cast<double>(r.done);
+}
+
+// The stays the batch was asked for (0 when none was begun).
+EMSCRIPTEN_KEEPALIVE double zq_batch_stays() {
+    return current ? static_cast<double>(current->stays) : 0;
 }
 
 // Ends the batch early: the report holds the blocks done.
