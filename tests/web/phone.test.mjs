@@ -2,38 +2,15 @@
 // 412 x 915, scale 3): nothing a player reads breaks across lines, every
 // control is big enough for a finger, all text is readable against its
 // ground, and a screen reader hears how each stay and batch ended.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { join, resolve } from 'node:path';
-import { launch, openSite } from './browser.mjs';
-import { serve } from './server.mjs';
+import { idle, lottery, replayDraws, spin, text, useSites, withPage } from './harness.mjs';
 
-const ROOT = resolve(import.meta.dirname, '../..');
-const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const PHONES = [{ width: 360, height: 740 }, { width: 412, height: 915 }];
+const sites = useSites();
 
-let browser, site, testSite;
-
-before(async () => {
-  browser = await launch();
-  site = await serve([join(WEB, 'site')]);
-  testSite = await serve([join(WEB, 'test'), join(WEB, 'site')]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await testSite?.close();
-});
-
-async function onPhone(url, viewport, fn) {
-  const context = await browser.newContext({ viewport, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
-  try {
-    const { page, errors } = await openSite(context, url);
-    await fn(page);
-    assert.deepEqual(errors, [], 'the page logged errors');
-  } finally {
-    await context.close();
-  }
+function onPhone(url, viewport, fn) {
+  return withPage(sites.browser, url, fn, { viewport, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
 }
 
 // Every check below looks at what is on screen in the shown panel, the
@@ -161,7 +138,7 @@ async function showEachTab(page, check) {
 describe('on a phone', () => {
   for (const viewport of PHONES) {
     test(`at ${viewport.width} px nothing breaks, every control takes a finger, all text reads`, async () => {
-      await onPhone(site.url, viewport, async (page) => {
+      await onPhone(sites.site.url, viewport, async (page) => {
         await showEachTab(page, async (tab) => {
           const where = `${tab} at ${viewport.width} px`;
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
@@ -178,15 +155,10 @@ describe('on a phone', () => {
   }
 
   test('the pause dialog and the comparison sorted by a column pass the same checks', async () => {
-    await onPhone(testSite.url, PHONES[0], async (page) => {
+    await onPhone(sites.testSite.url, PHONES[0], async (page) => {
       await page.check('#Check2');
-      await page.evaluate(() => {
-        const draws = [10299 / 65536, 199 / 256, 4999 / 65536, 0];
-        const p = zq._malloc(4 * draws.length);
-        zq.HEAPF32.set(draws, p >> 2);
-        zq._zq_test_replay_draws(p, draws.length);
-        zq._free(p);
-      });
+      // A miss that loses the Zelv lottery, then a replay that falls.
+      await replayDraws(page, [spin(10300), lottery(200), spin(5000), lottery(1)]);
       await page.click('#Command1');
       await page.waitForSelector('#pause[open]');
       const ok = (await controlBoxes(page)).find((b) => b.name === 'BUTTON#pause-ok');
@@ -198,23 +170,9 @@ describe('on a phone', () => {
   });
 });
 
-// Every draw from now on, in order (the test build of the module).
-function replayDraws(page, draws) {
-  return page.evaluate((values) => {
-    const p = zq._malloc(4 * values.length);
-    zq.HEAPF32.set(values, p >> 2);
-    zq._zq_test_replay_draws(p, values.length);
-    zq._free(p);
-  }, draws);
-}
-const spin = (r) => (r - 1) / 65536;
-const lottery = (d) => (d - 1) / 256;
-const idle = (page) => page.waitForFunction(() => document.body.dataset.running === 'no');
-const text = (page, id) => page.locator(`#${id}`).textContent();
-
 describe('words and announcements', () => {
   test('a polite live region says how each stay ended', async () => {
-    await onPhone(testSite.url, PHONES[0], async (page) => {
+    await onPhone(sites.testSite.url, PHONES[0], async (page) => {
       const region = page.locator('#sim-announce');
       assert.equal(await region.getAttribute('aria-live'), 'polite');
       const cases = [
@@ -245,7 +203,7 @@ describe('words and announcements', () => {
   });
 
   test('the win cue says it is playing and Start stays locked until it ends, even after Stop', async () => {
-    await onPhone(testSite.url, PHONES[0], async (page) => {
+    await onPhone(sites.testSite.url, PHONES[0], async (page) => {
       await page.uncheck('#Check3');
       await replayDraws(page, [spin(10300), lottery(1), (300 - 1) / 1024, spin(60000)]);
       await page.click('#Command1');
@@ -265,7 +223,7 @@ describe('words and announcements', () => {
   });
 
   test('the page speaks Japanese: no Status, Start, Stop or Sound', async () => {
-    await onPhone(site.url, PHONES[0], async (page) => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
       const words = await page.evaluate(() => document.body.innerText);
       assert.doesNotMatch(words, /\b(Status|Start|Stop|Sound)\b/);
       for (const [id, caption] of [['Command1', 'スタート'], ['Command2', 'ストップ']]) {
@@ -276,7 +234,7 @@ describe('words and announcements', () => {
   });
 
   test('the tabs follow the arrow keys, Home and End, with one tab in the tab order', async () => {
-    await onPhone(site.url, PHONES[0], async (page) => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
       const state = () => page.evaluate(() => ({
         focused: document.activeElement.id,
         selected: [...document.querySelectorAll('[role="tab"]')].filter((t) => t.ariaSelected === 'true').map((t) => t.id),
@@ -293,7 +251,7 @@ describe('words and announcements', () => {
   });
 
   test('the batch: full-width digits, grouped progress with the time left, a named bar, a spoken result', async () => {
-    await onPhone(site.url, PHONES[0], async (page) => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
       await page.click('#tab-batch');
       assert.equal(await page.locator('#batch-progress').getAttribute('aria-label'), '一括シミュレーションの進み具合');
       assert.equal(await page.locator('#batch-status').getAttribute('role'), 'status');
@@ -317,7 +275,7 @@ describe('words and announcements', () => {
   });
 
   test('the comparison narrows to one setting of a board and sorts by any column', async () => {
-    await onPhone(site.url, PHONES[0], async (page) => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
       await page.click('#tab-compare');
       const rows = () => page.locator('#compare-table tbody tr').evaluateAll(
         (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
@@ -346,7 +304,7 @@ describe('words and announcements', () => {
   });
 
   test('the header row and the pair columns stay in view while the table scrolls', async () => {
-    await onPhone(site.url, PHONES[0], async (page) => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
       await page.click('#tab-compare');
       const before = await page.evaluate(() => {
         const t = document.getElementById('compare-table');
@@ -370,7 +328,7 @@ describe('words and announcements', () => {
   });
 
   test('the manifest offers 192 and 512 px icons and a maskable one, and there is an apple-touch-icon', async () => {
-    await onPhone(site.url, PHONES[0], async (page) => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
       const icons = await page.evaluate(async () => {
         const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
         const touch = document.querySelector('link[rel="apple-touch-icon"]').href;

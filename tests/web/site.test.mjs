@@ -1,71 +1,29 @@
 // The web edition in the system's Chromium: the simulator, the comparison,
 // the batch in its worker, the layout on a phone and offline use. Run by
 // tests/web/run.sh after the site and zqsim-batch have been built.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { launch, openSite } from './browser.mjs';
+import { join } from 'node:path';
 import { serve } from './server.mjs';
+import { ROOT, WEB, idle, lottery, replayDraws, spin, text, useSites, withPage as withPageIn } from './harness.mjs';
 
-const ROOT = resolve(import.meta.dirname, '../..');
-const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const BATCH = process.env.ZQ_BATCH ?? join(ROOT, 'build/release/src/batch/zqsim-batch');
 const ESTIMATE = process.env.ZQ_ESTIMATE ?? join(ROOT, 'build/release/src/estimate/zqsim-estimate');
 const SHOTS = join(WEB, 'screenshots');
 
-let browser, site, testSite;
-
-before(async () => {
-  browser = await launch();
-  site = await serve([join(WEB, 'site')]);
-  // The same site with the module's test build: the tests choose its draws.
-  testSite = await serve([join(WEB, 'test'), join(WEB, 'site')]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await testSite?.close();
-});
-
-// A fresh context (no cache, no service worker) per test.
-async function withPage(url, fn, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...options });
-  try {
-    const { page, errors } = await openSite(context, url);
-    await fn(page, context);
-    assert.deepEqual(errors, [], 'the page logged errors');
-  } finally {
-    await context.close();
-  }
-}
-
-const text = (page, id) => page.locator(`#${id}`).textContent();
-const idle = (page) => page.waitForFunction(() => document.body.dataset.running === 'no');
+const sites = useSites();
+const withPage = (url, fn, options) => withPageIn(sites.browser, url, fn, options);
 
 async function startAndWait(page) {
   await page.click('#Command1');
   await idle(page);
 }
 
-// Every draw from now on, in order; the last is repeated for ever.
-function replayDraws(page, draws) {
-  return page.evaluate((values) => {
-    const p = zq._malloc(4 * values.length);
-    zq.HEAPF32.set(values, p >> 2);
-    zq._zq_test_replay_draws(p, values.length);
-    zq._free(p);
-  }, draws);
-}
-
-// A draw u that gives the spin value r: floor(65536 u + 1) = r.
-const spin = (r) => (r - 1) / 65536;
-const lottery = (d) => (d - 1) / 256;
-
 describe('stay simulator', () => {
   test('opens with setting 1 and the window texts, and runs keep every counter consistent', async () => {
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       assert.match(await page.title(), /^Zelvona Quindo Simulator Ver\d+\.\d+$/);
       // The release version, the same the commands state.
       const version = execFileSync(BATCH, ['--version'], { encoding: 'utf8' }).split('\n')[0];
@@ -112,7 +70,7 @@ describe('stay simulator', () => {
   });
 
   test('a setting change updates the 1-in-x figures and clears the statistics', async () => {
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       await startAndWait(page);
       const history = await page.inputValue('#Text14');
       await page.selectOption('#Combo1', { label: '設定６' });
@@ -129,7 +87,7 @@ describe('stay simulator', () => {
   });
 
   test('Stop ends a run that would go on for ever, and the page stayed live during it', async () => {
-    await withPage(testSite.url, async (page) => {
+    await withPage(sites.testSite.url, async (page) => {
       await replayDraws(page, [spin(60000)]);  // 15枚 on every spin
       await page.click('#Command1');
       await page.waitForFunction(() => Number(document.getElementById('Label2').textContent) > 1e6);
@@ -146,7 +104,7 @@ describe('stay simulator', () => {
   });
 
   test('the pre-lottery pause is an in-page dialog that holds the run until OK', async () => {
-    await withPage(testSite.url, async (page) => {
+    await withPage(sites.testSite.url, async (page) => {
       await page.check('#Check2');
       await page.check('#Check1');
       // A miss that loses the Zelv lottery, then a replay that falls.
@@ -167,7 +125,7 @@ describe('stay simulator', () => {
   });
 
   test('a run with a Zelv win ends with the cue, and Start comes back only after it', async () => {
-    await withPage(testSite.url, async (page) => {
+    await withPage(sites.testSite.url, async (page) => {
       await page.uncheck('#Check3');
       // A miss that wins, add-on 300: 3 units under setting 1.
       await replayDraws(page, [spin(10300), lottery(1), (300 - 1) / 1024, spin(60000)]);
@@ -189,7 +147,7 @@ describe('comparison and batch', () => {
   }
 
   test('the comparison shows the exact figures of all 36 pairs under either rule', async () => {
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       await page.click('#tab-compare');
       for (const [value, rule] of [['0', 'fall'], ['1', 'first-win']]) {
         await page.selectOption('#compare-rule', value);
@@ -212,7 +170,7 @@ describe('comparison and batch', () => {
   });
 
   test('a seeded batch gives the same figures as zqsim-batch, and a batch can be cancelled', async () => {
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       await page.click('#tab-batch');
       await page.selectOption('#batch-main', { index: 1 });
       await page.selectOption('#batch-sub', { index: 4 });
@@ -248,7 +206,7 @@ describe('setting estimation', () => {
   const shown = (page, id) => page.locator(`#${id} [data-p]`).evaluateAll((els) => els.map((e) => Number(e.dataset.p)));
 
   test('the posterior follows the typing and equals zqsim-estimate to 1e-9', async () => {
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       await page.click('#tab-estimate');
       const counts = { spins: '5000', big: '10', reg: '6', replay: '700', cherry: '80', miss: '25', wins: '6' };
       const fields = ['spins', 'big', 'reg', 'replay', 'cherry', 'miss', 'wins'];
@@ -311,7 +269,7 @@ describe('setting estimation', () => {
         const [reason, ...fields] = verdict.trim().split(/ +/);
         return { name: name.trim(), texts, reason, marked: marked ? marked.trim().split(/ +/) : fields };
       });
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       await page.click('#tab-estimate');
       await page.click('#estimate details summary');  // the prior weights
       for (const c of cases) {
@@ -348,7 +306,7 @@ describe('phone and offline', () => {
   test('no tab scrolls sideways on a 390 x 844 phone or at 360 px', async () => {
     mkdirSync(SHOTS, { recursive: true });
     for (const width of [390, 360]) {
-      await withPage(site.url, async (page) => {
+      await withPage(sites.site.url, async (page) => {
         for (const tab of ['sim', 'compare', 'batch', 'estimate']) {
           await page.click(`#tab-${tab}`);
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
