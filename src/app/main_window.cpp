@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "batchui/batch_dialog.h"
+#include "estimateui/counting_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 #include <exception>
@@ -519,6 +521,11 @@ void MainWindow::BuildMenus() {
     QAction* estimate = tools->addAction(QStringLiteral("設定判別(&E)..."));
     estimate->setObjectName("estimate");
     connect(estimate, &QAction::triggered, this, &MainWindow::estimate_Click);
+    // Counting at the real machine, kept in the user's data folder (the main
+    // window itself stores nothing).
+    QAction* counting = tools->addAction(QStringLiteral("記録 (カウンター)(&K)..."));
+    counting->setObjectName("counting");
+    connect(counting, &QAction::triggered, this, &MainWindow::counting_Click);
     QMenu* help = menu(f.help);
     item(help, f.readme, &MainWindow::readme_Click);
     help->addSeparator()->setObjectName(QString::fromUtf8(f.Line.name));
@@ -691,6 +698,20 @@ void MainWindow::estimate_Click() {
     auto* window = new zq::estimateui::EstimateWindow(engine_, this, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     estimateWindow_ = window;
+    window->show();
+}
+
+void MainWindow::counting_Click() {
+    if (countingWindow_) {
+        countingWindow_->raise();
+        countingWindow_->activateWindow();
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    auto* window =
+        new zq::estimateui::CountingWindow(folder + QStringLiteral("/sessions.sqlite"), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    countingWindow_ = window;
     window->show();
 }
 

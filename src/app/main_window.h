@@ -66,6 +66,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     void version_Click();
     void batch_Click();     // ツール > 一括シミュレーション: the batch window
     void estimate_Click();  // ツール > 設定判別: the estimator window
+    void counting_Click();  // ツール > 記録 (カウンター): counting at the machine
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,6 +114,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     std::chrono::steady_clock::time_point historyShown_;
     QPointer<QWidget> batchDialog_;
     QPointer<QWidget> estimateWindow_;
+    QPointer<QWidget> countingWindow_;
     // The guessing game: the setting lists and the odds displays show "？"
     // (the lists locked) over what the model holds; MaskSettings applies
     // that after each refresh, ShowSettingItems takes it back.
