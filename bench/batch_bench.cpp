@@ -1,5 +1,9 @@
 // Spins per second of the batch simulator: settings 1/1, a stay goes on until
 // the fall. items_per_second is spins per second of wall-clock time.
+//   Batch/OneThread, Batch/AllThreads              the kernel the command uses
+//                                                  (its name is the label)
+//   BatchScalar/OneThread, BatchScalar/AllThreads  the scalar kernel, the
+//                                                  same figures one stay at a time
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,12 +14,13 @@
 
 namespace {
 
-void RunBatchBench(benchmark::State& state, unsigned threads) {
+void RunBatchBench(benchmark::State& state, zq::batch::Kernel kernel, unsigned threads) {
     zq::batch::Job job;
     job.pairs = {{1, 1}};
     job.rule = zq::batch::Rule::UntilFall;
     job.staysPerPair = 1 << 18;  // about 26.5 million spins
     job.threads = threads;
+    job.kernel = kernel;
     std::uint64_t spins = 0;
     for (auto _ : state) {
         ++job.seed;
@@ -24,20 +29,39 @@ void RunBatchBench(benchmark::State& state, unsigned threads) {
         benchmark::DoNotOptimize(spins);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(spins));
+    state.SetLabel(std::string(zq::batch::KernelName(zq::batch::Resolve(kernel))));
     state.counters["threads"] = threads;
 }
 
+unsigned AllCores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 void OneThread(benchmark::State& state) {
-    RunBatchBench(state, 1);
+    RunBatchBench(state, zq::batch::Kernel::Auto, 1);
 }
 void AllThreads(benchmark::State& state) {
-    RunBatchBench(state, std::max(1u, std::thread::hardware_concurrency()));
+    RunBatchBench(state, zq::batch::Kernel::Auto, AllCores());
+}
+void ScalarOneThread(benchmark::State& state) {
+    RunBatchBench(state, zq::batch::Kernel::Scalar, 1);
+}
+void ScalarAllThreads(benchmark::State& state) {
+    RunBatchBench(state, zq::batch::Kernel::Scalar, AllCores());
 }
 
 }  // namespace
 
 BENCHMARK(OneThread)->Name("Batch/OneThread")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AllThreads)->Name("Batch/AllThreads")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ScalarOneThread)
+    ->Name("BatchScalar/OneThread")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ScalarAllThreads)
+    ->Name("BatchScalar/AllThreads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The work runs on threads of its own, so the figures are per second of wall
 // clock; the library marks such benchmarks by appending "/real_time" to their

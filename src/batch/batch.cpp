@@ -31,8 +31,7 @@ BatchResult RunBatch(const Job& job, Control* control, const std::function<void(
     BlockStreams streams(job.seed);
     for (std::uint64_t b = 0; b < blocksPerPair; ++b) starts.push_back(streams.Next());
 
-    // One tally per pair, each with its lock; a worker simulates a block into
-    // a tally of its own and adds it to the pair's when the block is done.
+    // One tally per pair, each with its lock.
     std::vector<Tally> totals(job.pairs.size());
     const auto pairLocks = std::make_unique<std::mutex[]>(job.pairs.size());
 
@@ -50,24 +49,70 @@ BatchResult RunBatch(const Job& job, Control* control, const std::function<void(
         ctl.cancel.store(true);
     };
 
+    // A worker's kernel takes blocks in the order of the items (so that a
+    // cancelled job holds the first blocks of its pairs), each with a tally
+    // of the worker's own, and adds that tally to the pair's when the block
+    // is done.
+    class Feeder : public BlockFeeder {
+      public:
+        Feeder(const Job& j, Control& c, std::atomic<std::uint64_t>& n, std::uint64_t i,
+               std::uint64_t b, const std::vector<Bands>& bs, const std::vector<Xoshiro256pp>& st,
+               std::vector<Tally>& t, std::mutex* locks, unsigned lanes)
+            : job_(j),
+              ctl_(c),
+              nextItem_(n),
+              items_(i),
+              blocksPerPair_(b),
+              bands_(bs),
+              starts_(st),
+              totals_(t),
+              pairLocks_(locks),
+              tallies_(lanes) {
+            for (Tally& tally : tallies_) free_.push_back(&tally);
+        }
+        bool Take(BlockWork& work) override {
+            if (ctl_.cancel.load(std::memory_order_relaxed)) return false;
+            const std::uint64_t item = nextItem_.fetch_add(1, std::memory_order_relaxed);
+            if (item >= items_) return false;
+            const std::size_t pair = static_cast<std::size_t>(item / blocksPerPair_);
+            const std::uint64_t block = item % blocksPerPair_;
+            work.bands = &bands_[pair];
+            work.stream = starts_[static_cast<std::size_t>(block)];
+            work.stays = StaysInBlock(job_.staysPerPair, block);
+            work.tally = free_.back();
+            work.tag = pair;
+            free_.pop_back();
+            return true;
+        }
+        void Finish(const BlockWork& work) override {
+            {
+                std::lock_guard lock(pairLocks_[work.tag]);
+                totals_[static_cast<std::size_t>(work.tag)].Merge(*work.tally);
+            }
+            work.tally->Clear();
+            free_.push_back(work.tally);
+            ctl_.staysDone.fetch_add(work.stays, std::memory_order_relaxed);
+        }
+
+      private:
+        const Job& job_;
+        Control& ctl_;
+        std::atomic<std::uint64_t>& nextItem_;
+        const std::uint64_t items_, blocksPerPair_;
+        const std::vector<Bands>& bands_;
+        const std::vector<Xoshiro256pp>& starts_;
+        std::vector<Tally>& totals_;
+        std::mutex* pairLocks_;
+        std::vector<Tally> tallies_;  // one per lane
+        std::vector<Tally*> free_;
+    };
+
+    const Kernel kernel = Resolve(job.kernel);
     auto worker = [&] {
         try {
-            Tally block;
-            for (;;) {
-                if (ctl.cancel.load(std::memory_order_relaxed)) break;
-                const std::uint64_t item = nextItem.fetch_add(1, std::memory_order_relaxed);
-                if (item >= items) break;
-                const std::size_t pair = static_cast<std::size_t>(item / blocksPerPair);
-                const std::uint64_t blockIndex = item % blocksPerPair;
-                const std::uint64_t count = StaysInBlock(job.staysPerPair, blockIndex);
-                block.Clear();
-                SimulateBlock(bands[pair], starts[blockIndex], count, block);
-                {
-                    std::lock_guard lock(pairLocks[pair]);
-                    totals[pair].Merge(block);
-                }
-                ctl.staysDone.fetch_add(count, std::memory_order_relaxed);
-            }
+            Feeder feeder(job, ctl, nextItem, items, blocksPerPair, bands, starts, totals,
+                          pairLocks.get(), KernelLanes(kernel));
+            RunBlocks(kernel, feeder);
         } catch (...) {
             fail(std::current_exception());
         }

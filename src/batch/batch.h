@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/block.h"
+#include "batch/kernel.h"
 #include "batch/stay.h"
 #include "batch/tally.h"
 
@@ -35,7 +36,8 @@ struct Job {
     Rule rule = Rule::UntilFall;
     std::uint64_t staysPerPair = 0;  // 1..kMaxStays
     std::uint64_t seed = 0;
-    unsigned threads = 1;  // 1..kMaxThreads
+    unsigned threads = 1;          // 1..kMaxThreads
+    Kernel kernel = Kernel::Auto;  // every kernel gives the same figures
 };
 
 // Shared with a running job, from any thread.
@@ -59,8 +61,8 @@ struct BatchResult {
 // workers after their block, joins them, and reaches the caller as the first
 // exception thrown.
 //
-// Memory: one tally per pair, plus one block's tally per worker (about
-// 40 KB each), whatever the number of threads.
+// Memory: one tally per pair, plus one block's tally per lane of each
+// worker's kernel (about 41 KB each: 330 KB for a worker with 8 lanes).
 BatchResult RunBatch(const Job& job, Control* control = nullptr,
                      const std::function<void()>& onTick = {},
                      std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100));

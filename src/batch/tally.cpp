@@ -4,38 +4,6 @@
 
 namespace zq::batch {
 
-Sum128 Product(std::uint64_t a, std::uint64_t b) {
-    // Schoolbook multiplication in 32-bit halves.
-    const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32;
-    const std::uint64_t bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
-    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
-    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-    Sum128 p;
-    p.lo = (mid << 32) | (ll & 0xFFFFFFFFu);
-    p.hi = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
-    return p;
-}
-
-Sum128 Product(const Sum128& a, std::uint64_t b) {
-    Sum128 p = Product(a.lo, b);
-    p.hi += a.hi * b;
-    return p;
-}
-
-void Moments::Add(std::uint64_t v) {
-    sum += v;
-    const Sum128 sq = Product(v, v);
-    sumSq.Add(sq);
-    sumCube.Add(Product(sq, v));  // below 2^126 for v < 2^42
-}
-
-void CrossMoments::Add(std::uint64_t x, std::uint64_t y) {
-    const Sum128 p = Product(x, y);
-    xy.Add(p);
-    xxy.Add(Product(p, x));
-    xyy.Add(Product(p, y));
-}
-
 void CrossMoments::Merge(const CrossMoments& o) {
     xy.Add(o.xy);
     xxy.Add(o.xxy);
@@ -53,6 +21,7 @@ void Tally::Add(const StayOutcome& s) {
     spins.Add(s.spins);
     longest = std::max(longest, s.spins);
     for (std::size_t r = 0; r < roles.size(); ++r) {
+        if (s.roles[r] == 0) continue;  // adds nothing, and many stays have no BIG or REG
         roles[r].Add(s.roles[r]);
         rolesBySpins[r].Add(s.roles[r], s.spins);
     }

@@ -28,8 +28,28 @@ struct Sum128 {
     bool operator==(const Sum128&) const = default;
 };
 
-// The full 128-bit product of two 64-bit numbers.
-Sum128 Product(std::uint64_t a, std::uint64_t b);
+// The full 128-bit product of two 64-bit numbers: one instruction where the
+// compiler has a 128-bit type, 32-bit halves elsewhere.
+inline Sum128 Product(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 U128;
+    const U128 p = static_cast<U128>(a) * b;
+    return {static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(p >> 64)};
+#else
+    const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32;
+    const std::uint64_t bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
+    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    return {(mid << 32) | (ll & 0xFFFFFFFFu), hh + (lh >> 32) + (hl >> 32) + (mid >> 32)};
+#endif
+}
+
+// The low 128 bits of a 128-bit number times a 64-bit one.
+inline Sum128 Product(const Sum128& a, std::uint64_t b) {
+    Sum128 p = Product(a.lo, b);
+    p.hi += a.hi * b;
+    return p;
+}
 
 // The first three raw moments of one whole-number figure of a stay, summed
 // over stays: the mean, its standard error and its skewness come from them.
@@ -42,13 +62,15 @@ struct Moments {
     Sum128 sumSq;
     Sum128 sumCube;
 
-    void Add(std::uint64_t v);
+    void Add(std::uint64_t v) {
+        sum += v;
+        const Sum128 sq = Product(v, v);
+        sumSq.Add(sq);
+        sumCube.Add(Product(sq, v));  // below 2^126 for v < 2^42
+    }
     void Merge(const Moments& o);
     bool operator==(const Moments&) const = default;
 };
-
-// The low 128 bits of a 128-bit number times a 64-bit one.
-Sum128 Product(const Sum128& a, std::uint64_t b);
 
 // The mixed moments of two figures x and y of a stay, summed over stays:
 // with the Moments of each, what a ratio sum x / sum y needs for its
@@ -56,7 +78,12 @@ Sum128 Product(const Sum128& a, std::uint64_t b);
 struct CrossMoments {
     Sum128 xy, xxy, xyy;
 
-    void Add(std::uint64_t x, std::uint64_t y);
+    void Add(std::uint64_t x, std::uint64_t y) {
+        const Sum128 p = Product(x, y);
+        xy.Add(p);
+        xxy.Add(Product(p, x));
+        xyy.Add(Product(p, y));
+    }
     void Merge(const CrossMoments& o);
     bool operator==(const CrossMoments&) const = default;
 };

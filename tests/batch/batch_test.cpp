@@ -8,20 +8,10 @@
 
 #include "batch/batch.h"
 #include "batch/report.h"
+#include "make_job.h"
 
 namespace zq::batch {
 namespace {
-
-Job MakeJob(std::vector<std::array<int, 2>> pairs, Rule rule, std::uint64_t stays,
-            std::uint64_t seed, unsigned threads) {
-    Job job;
-    job.pairs = std::move(pairs);
-    job.rule = rule;
-    job.staysPerPair = stays;
-    job.seed = seed;
-    job.threads = threads;
-    return job;
-}
 
 std::string Json(const BatchResult& r, const Job& job) {
     std::vector<PairReport> reports;
