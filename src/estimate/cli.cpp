@@ -8,12 +8,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "records/json_format.h"
+#include "records/session.h"
 
 namespace zq::estimate {
 namespace {
@@ -159,6 +162,47 @@ std::string Json(const Posterior& p, const SpinsNeeded& needed) {
     return o.str();
 }
 
+// The combined counts of a sessions file; BadArgument naming the file and
+// what is wrong with it.
+Observation ReadSessionFile(const std::string& path) {
+    const auto bad = [&](const std::string& why) {
+        std::string message = "--session: ";
+        message += cli::Quote(path);
+        message += ": ";
+        message += why;
+        return BadArgument{message};
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw bad("cannot be opened");
+    // Larger than the format allows: refused unread.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw bad("cannot be read");
+    if (static_cast<std::uint64_t>(size) > records::kMaxDocumentBytes)
+        throw bad("larger than 8 MiB, not read");
+    in.seekg(0);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), size)) throw bad("cannot be read");
+    const records::ImportResult read = records::ReadSessions(text);
+    if (read.error) throw bad(records::Describe(*read.error));
+    std::vector<Observation> parts;
+    for (const records::Session& s : read.sessions) {
+        if (!records::SameMachineAndDay(s, read.sessions.front())) {
+            std::string why = "sessions of different machines or days (";
+            for (const records::Session* one : {&read.sessions.front(), &s}) {
+                why += one == &s ? ", \"" : "\"";
+                why += one->name;
+                why += "\" on ";
+                why += one->date;
+            }
+            why += ") are not combined";
+            throw bad(why);
+        }
+        parts.push_back(records::ObservationOf(s));
+    }
+    return records::Combine(parts);
+}
+
 }  // namespace
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
@@ -166,7 +210,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     static const char* const kCounts[] = {"--spins",  "--big",  "--reg", "--replay",
                                           "--cherry", "--miss", "--wins"};
     cli::CommandLine line(
-        kProgram, "COUNT... [OPTION]...",
+        kProgram, "{COUNT...|--session FILE} [OPTION]...",
         "Estimates the main and sub board settings (設定判別) from what was counted\n"
         "during high-probability stays: the posterior probability of each of the six\n"
         "main settings, the six sub settings and their 36 pairs, and how many more\n"
@@ -180,6 +224,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     line.AddValue("--cherry", "N", "cherry (チェリー)");
     line.AddValue("--miss", "N", "miss (ハズレ); 15枚 is the rest of the spins");
     line.AddValue("--wins", "N", "Zelv lottery wins");
+    line.AddHeading("Or, instead of the counts:");
+    line.AddValue("--session", "FILE",
+                  "a sessions file as the counting screens export it\n"
+                  "(docs/sessions.md): its sessions, of one machine and\n"
+                  "one day, combined");
     line.AddHeading("Options:");
     line.AddValue("--units", "LIST",
                   "the streak units the wins granted, comma-separated,\n"
@@ -198,6 +247,13 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         if (std::optional<std::string> text = line.Parse(argc, argv)) {
             outcome.text = std::move(*text);
             return outcome;
+        }
+        if (line.Has("--session")) {
+            for (const char* option : kCounts)
+                if (line.Has(option))
+                    throw BadArgument{std::string("--session: not together with ").append(option)};
+            if (line.Has("--units")) throw BadArgument{"--session: not together with --units"};
+            outcome.options.observation = ReadSessionFile(line.Value("--session"));
         }
         InputTexts texts;
         std::string missing;  // the first count not given
@@ -219,15 +275,25 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         if (line.Has("--format")) outcome.options.format = ParseFormat(line.Value("--format"));
         // A value that is no number is named before a count that is missing,
         // and both before the problems between counts.
+        if (line.Has("--session")) {
+            // Only the prior's fields are read here; the counts are the file's.
+            for (std::string& count : texts.counts) count.assign(1, '0');
+            missing.clear();
+        }
         const ReadResult read = ReadInput(texts);
         if (!read.ok() && (missing.empty() || IsOwnProblem(read.problems.front().reason)))
             throw BadArgument{EnglishMessage(read.problems.front())};
         if (!missing.empty()) throw BadArgument{missing + ": missing (every count is required)"};
-        outcome.options.observation = read.observation;
+        if (!line.Has("--session")) outcome.options.observation = read.observation;
         outcome.options.prior = read.prior;
+        Validate(outcome.options.observation, outcome.options.prior);
     } catch (const BadArgument& bad) {
         outcome.exitCode = cli::kExitBadArguments;
         outcome.text = line.ErrorLine(bad);
+        return outcome;
+    } catch (const InputError& bad) {  // the combined sessions against the prior
+        outcome.exitCode = cli::kExitBadArguments;
+        outcome.text = line.ErrorLine(BadArgument{bad.what()});
         return outcome;
     }
     outcome.run = true;

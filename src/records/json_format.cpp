@@ -651,6 +651,76 @@ std::string WriteSessions(const std::vector<Session>& sessions, std::int64_t exp
     return out;
 }
 
+namespace {
+
+const char* RefusalEn(TapRefusal refusal) {
+    switch (refusal) {
+        case TapRefusal::None:
+            break;
+        case TapRefusal::WinWithoutMiss:
+            return "a win beyond the misses counted";
+        case TapRefusal::UnitsNotGranted:
+            return "units that no add-on column grants";
+        case TapRefusal::RolesAboveSpins:
+            return "more role taps than the typed spins";
+        case TapRefusal::SpinsBelowRoles:
+            return "typed spins below the role taps";
+        case TapRefusal::SpinsOutOfRange:
+            return "typed spins above 1000000000";
+        case TapRefusal::SpinsInTapsMode:
+            return "typed spins in a session counted by taps";
+        case TapRefusal::TooManyEvents:
+            return "more than 1000000 events";
+        case TapRefusal::TimeOutOfRange:
+            return "a time out of range";
+    }
+    return "impossible counts";
+}
+
+}  // namespace
+
+std::string Describe(const ImportError& e) {
+    std::string where;
+    if (e.session) where += "session " + Digits(*e.session + 1);
+    if (e.event)
+        where += (where.empty() ? "" : ", ") + std::string("event ") + Digits(*e.event + 1);
+    if (!where.empty()) where += ": ";
+    const std::string key = "\"" + e.field + "\"";
+    const std::string quoted = e.detail.empty() ? std::string() : " '" + e.detail + "'";
+    switch (e.code) {
+        case ImportErrorCode::TooLarge:
+            return "larger than 8 MiB, not read";
+        case ImportErrorCode::NotUtf8:
+            return "not UTF-8 text";
+        case ImportErrorCode::NotJson:
+            return "not JSON (at byte " + Digits(e.offset + 1) + ")";
+        case ImportErrorCode::NotThisFormat:
+            return "not a sessions file (its \"format\" is not \"zqsim-sessions\")";
+        case ImportErrorCode::UnknownVersion:
+            return "version" + quoted + " is not known to this program";
+        case ImportErrorCode::MissingKey:
+            return where + key + " is missing";
+        case ImportErrorCode::DuplicateKey:
+            return where + key + " is given twice";
+        case ImportErrorCode::WrongType:
+            return where + key + " has the wrong type";
+        case ImportErrorCode::BadValue:
+            if (e.field == "sessions") return "no sessions";
+            return where + key + " has a bad value" + quoted;
+        case ImportErrorCode::TooMany:
+            return where + "too many " + e.field;
+        case ImportErrorCode::UnknownKind:
+            return where + "unknown kind" + quoted;
+        case ImportErrorCode::UnitsNotGranted:
+            return where + "units" + quoted + " are granted by no add-on column";
+        case ImportErrorCode::DuplicateId:
+            return where + "the id is given to two sessions";
+        case ImportErrorCode::ImpossibleCounts:
+            return where + RefusalEn(e.refusal);
+    }
+    return "not readable";
+}
+
 std::string RefusalJa(TapRefusal refusal) {
     switch (refusal) {
         case TapRefusal::None:

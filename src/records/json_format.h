@@ -69,6 +69,8 @@ std::string IsoUtc(std::int64_t ms);
 // Japanese wording for the windows and the page, as plain text (it may quote
 // the file's own text: show it as plain text, never as markup).
 std::string DescribeJa(const ImportError& error);
+// The same in English, for the command line ("session 1, event 3: ...").
+std::string Describe(const ImportError& error);
 // Why a tap is refused, one short Japanese sentence for the counting screens.
 std::string RefusalJa(TapRefusal refusal);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -121,6 +122,54 @@ TEST(CliTest, BadInputExitsTwoNamingTheField) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(std::string("zqsim-estimate: ") + c.field + ": ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+std::string Fixture(const char* name) {
+    return std::string(ZQ_RECORDS_FIXTURES) + "/" + name;
+}
+
+TEST(CliSessionTest, PrintsTheFiguresOfTheSessionsCounts) {
+    // The documented example: 3 spins (BIG, two misses), two wins, one of
+    // them with 3 units; the same figures as those counts typed in.
+    const Result fromFile = Invoke({"--session", Fixture("example.json"), "--format", "json"});
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.err, "");
+    const Result typed =
+        Invoke({"--spins", "3", "--big", "1", "--reg", "0", "--replay", "0", "--cherry", "0",
+                "--miss", "2", "--wins", "2", "--units", "3", "--format", "json"});
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(fromFile.out, typed.out);
+    // The prior and the format still apply.
+    const Result table =
+        Invoke({"--session=" + Fixture("example.json"), "--prior-sub", "0,0,0,0,0,1"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("サブ基板 設定６"), std::string::npos) << table.out;
+}
+
+TEST(CliSessionTest, BadFilesExitTwoWithOneLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no such file", {"--session", Fixture("no-such.json")}, "cannot be opened"},
+        {"another version", {"--session", Fixture("version2.json")}, "version '2'"},
+        {"not a sessions file", {"--session", Fixture("array.json")}, "not a sessions file"},
+        {"two machines", {"--session", Fixture("typed.json")}, "different machines or days"},
+        {"counts as well",
+         {"--session", Fixture("example.json"), "--big", "1"},
+         "--session: not together with --big"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Invoke(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("zqsim-estimate: --session", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 
