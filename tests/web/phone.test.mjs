@@ -346,4 +346,22 @@ describe('words and announcements', () => {
       assert.ok(has('192x192', 'any') && has('512x512', 'any') && has('512x512', 'maskable') && has('180x180', 'apple-touch-icon'));
     });
   });
+
+  test('設定判別 says when nothing is counted yet, and when typed units are left out', async () => {
+    await onPhone(sites.site.url, PHONES[0], async (page) => {
+      await page.click('#tab-estimate');
+      assert.match(await text(page, 'estimate-top'), /^まだデータがありません/);
+      assert.equal(await page.locator('#estimate-main span[style*="bold"]').count(), 0, 'no setting stands out');
+      for (const [field, value] of [[0, '100'], [5, '10'], [6, '3'], [8, '２']]) {
+        await page.fill(`#estimate-field-${field}`, value);
+      }
+      assert.ok(await page.locator('#estimate-units-note').isVisible());
+      assert.match(await text(page, 'estimate-top'), /^最有力: .*（上乗せの数は使っていません）$/);
+      assert.ok(await page.locator('#estimate-units.left-out').isVisible());
+      await page.check('#estimate-units-recorded');
+      assert.ok(await page.locator('#estimate-units-note').isHidden());
+      assert.doesNotMatch(await text(page, 'estimate-top'), /上乗せ/);
+      assert.equal(await page.locator('#estimate-units.left-out').count(), 0);
+    });
+  });
 });

@@ -82,6 +82,8 @@ function updateEstimate() {
   const r = callJson('zq_estimate_compute', 0);
   showError(r.error);
   if (r.error) {
+    $('estimate-units-note').hidden = true;
+    $('estimate-units').classList.remove('left-out');
     // No result stands beside input that is wrong.
     $('estimate-main').replaceChildren();
     $('estimate-sub').replaceChildren();
@@ -92,10 +94,20 @@ function updateEstimate() {
     return;
   }
   const { settings } = estimateFields();
-  drawPosterior($('estimate-main'), r.main, r.top_main);
-  drawPosterior($('estimate-sub'), r.sub, r.top_sub);
-  $('estimate-top').textContent = `最有力: メイン${settings[r.top_main]} (${(r.main[r.top_main] * 100).toFixed(1)}%)、`
-    + `サブ${settings[r.top_sub]} (${(r.sub[r.top_sub] * 100).toFixed(1)}%)`;
+  // Units typed but not recorded are left out: the fields and the result say so.
+  $('estimate-units-note').hidden = !r.units_left_out;
+  $('estimate-units').classList.toggle('left-out', r.units_left_out);
+  // With nothing counted the bars are the prior weights alone, which name no
+  // winner.
+  drawPosterior($('estimate-main'), r.main, r.no_data ? -1 : r.top_main);
+  drawPosterior($('estimate-sub'), r.sub, r.no_data ? -1 : r.top_sub);
+  if (r.no_data) {
+    $('estimate-top').textContent = 'まだデータがありません。高確率中に数えた回数を入力すると、設定の確率を求めます。';
+  } else {
+    $('estimate-top').textContent = `最有力: メイン${settings[r.top_main]} (${(r.main[r.top_main] * 100).toFixed(1)}%)、`
+      + `サブ${settings[r.top_sub]} (${(r.sub[r.top_sub] * 100).toFixed(1)}%)`
+      + (r.units_left_out ? '（上乗せの数は使っていません）' : '');
+  }
   // The spins still needed take a moment: the worker works them out once
   // typing pauses. Any answer still on its way is for older input from now
   // on: only the answer to the question about this input is shown.

@@ -93,6 +93,18 @@ void WriteDist(zq::web::JsonWriter& w, const char* key, const Dist& d) {
     w.EndArray();
 }
 
+// Units typed while 上乗せを記録した is not ticked: the estimate leaves them
+// out, and the page says so.
+bool UnitsTypedButLeftOut(const InputTexts& t) {
+    if (t.unitsRecorded) return false;
+    for (const std::string& text : t.units) {
+        std::uint64_t n = 0;
+        bool tooLarge = false;
+        if (!ReadCount(text, n, tooLarge) || n != 0) return true;
+    }
+    return false;
+}
+
 void WriteNeeded(zq::web::JsonWriter& w, const char* key, const std::optional<std::uint64_t>& n) {
     w.Key(key).String(SpinsNeededText(n));
 }
@@ -143,12 +155,15 @@ EMSCRIPTEN_KEEPALIVE void zq_estimate_set(int field, const char* text) {
 // "marked", "message"}} for bad input (the first problem's reason code, its
 // field numbers, the numbers of every field to mark, the message in
 // Japanese), else {"main": [6], "sub": [6], "pairs": [[6] x 6], "top_main",
-// "top_sub"} (indices 0..5), with "needed": {"main90", "main95", "sub90",
+// "top_sub"} (indices 0..5), "no_data" (no spin counted yet: the posterior
+// is the prior), "units_left_out" (units typed but not recorded, so not
+// used), with "needed": {"main90", "main95", "sub90",
 // "sub95"} (the further spins as the player reads them) when withNeeded is
 // set.
 EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
     zq::web::JsonWriter w;
-    const ReadResult read = ReadInput(Texts());
+    const InputTexts typed = Texts();
+    const ReadResult read = ReadInput(typed);
     if (!read.ok()) {
         const InputProblem& first = read.problems.front();
         w.BeginObject().Key("error").BeginObject();
@@ -173,6 +188,8 @@ EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
     w.EndArray();
     w.Key("top_main").Int(post.topMain);
     w.Key("top_sub").Int(post.topSub);
+    w.Key("no_data").Bool(read.observation.spins == 0);
+    w.Key("units_left_out").Bool(UnitsTypedButLeftOut(typed));
     if (withNeeded) {
         const SpinsNeeded n = ComputeSpinsNeeded(read.observation, post);
         w.Key("needed").BeginObject();
