@@ -101,12 +101,13 @@ function poorContrast(page) {
   }, VISIBLE);
 }
 
-function overlapping(boxes) {
+// Pairs of controls closer than `room` px to each other (or overlapping).
+function crowded(boxes, room) {
   const pairs = [];
   boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => {
     const w = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x);
     const h = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y);
-    if (w > 0.5 && h > 0.5) pairs.push(`${a.name} / ${b.name}`);
+    if (w > -room + 0.5 && h > -room + 0.5) pairs.push(`${a.name} / ${b.name}`);
   }));
   return pairs;
 }
@@ -114,6 +115,7 @@ function overlapping(boxes) {
 // Puts each tab in a state worth looking at: the simulator after a stay,
 // the batch with its result, the estimator with counts typed.
 async function showEachTab(page, check) {
+  await check('sim before a stay');
   await page.click('#Command1');
   await page.waitForFunction(() => document.body.dataset.running === 'no');
   await check('sim');
@@ -129,6 +131,10 @@ async function showEachTab(page, check) {
   await page.waitForFunction(() => document.getElementById('batch-status').textContent.startsWith('中止'));
   await check('batch');
   await page.click('#tab-estimate');
+  await check('estimate, empty');
+  await page.fill('#estimate-field-0', '-5');
+  await page.waitForSelector('#estimate-field-0.bad');
+  await check('estimate, wrong input');
   await page.fill('#estimate-field-0', '10000000');
   await page.fill('#estimate-field-1', '30000');
   await page.waitForFunction(() => !document.getElementById('needed-main90').textContent.includes('…'));
@@ -147,7 +153,7 @@ describe('on a phone', () => {
           const boxes = await controlBoxes(page);
           const small = boxes.filter((b) => b.width < 44 || b.height < 44).map((b) => `${b.name} ${b.width}x${b.height}`);
           assert.deepEqual(small, [], `${where}: controls under 44 x 44`);
-          assert.deepEqual(overlapping(boxes), [], `${where}: controls on top of each other`);
+          assert.deepEqual(crowded(boxes, 4), [], `${where}: controls less than 4 px apart`);
           assert.deepEqual(await poorContrast(page), [], `${where}: text under 4.5 : 1 (3 : 1 large)`);
         });
       });
