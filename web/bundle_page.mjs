@@ -11,6 +11,7 @@ import { basename, dirname, join } from 'node:path';
 
 const IMPORT = /^import\s+(?:\{([^}]*)\}|\*\s+as\s+(\w+))\s+from\s+'\.\/([\w.-]+\.js)';\s*$/gm;
 const EXPORT = /^export\s+(?:async\s+function\*?|function\*?|class|const)\s+([\w$]+)/gm;
+const EXPORT_LINE = /^export\s+(?:async\s+function\*?|function\*?|class|const)\s+[\w$]+/;
 
 function fail(file, message) {
   console.error(`bundle_page: ${file}: ${message}`);
@@ -46,8 +47,10 @@ function convert(name) {
   source = source.replace(IMPORT, (_, names, star, from) => (star
     ? `const ${star} = ${id(from)};`
     : `const {${names.replace(/(\w+)\s+as\s+(\w+)/g, '$1: $2')}} = ${id(from)};`));
+  const other = source.split('\n').find((line) => /^\s*export\b/.test(line) && !line.match(EXPORT_LINE));
+  if (other) fail(name, `cannot bundle: ${other.trim()}`);
   source = source.replace(/^export\s+/gm, '');
-  const left = source.match(/^\s*(import|export)\b.*$/m);
+  const left = source.match(/^\s*import\b.*$/m);
   if (left) fail(name, `cannot bundle: ${left[0].trim()}`);
   return `const ${id(name)} = (() => {\n${source}\nreturn { ${exported.join(', ')} };\n})();\n`;
 }
