@@ -2,6 +2,7 @@
 
 #include "batchui/batch_dialog.h"
 #include "estimateui/counting_window.h"
+#include "estimateui/window_place.h"
 
 #include <QAction>
 #include <QApplication>
@@ -690,29 +691,38 @@ void MainWindow::batch_Click() {
 
 void MainWindow::estimate_Click() {
     // One estimator at a time: choosing the item again brings it forward.
+    // Escape only hides a dialog: show it again as well.
     if (estimateWindow_) {
+        estimateWindow_->show();
         estimateWindow_->raise();
         estimateWindow_->activateWindow();
         return;
     }
-    auto* window = new zq::estimateui::EstimateWindow(engine_, this, this);
+    auto* window = new zq::estimateui::EstimateWindow(engine_, this, this, SessionsFile());
     window->setAttribute(Qt::WA_DeleteOnClose);
     estimateWindow_ = window;
+    zq::estimateui::PlaceBeside(window, this);
     window->show();
 }
 
 void MainWindow::counting_Click() {
     if (countingWindow_) {
+        countingWindow_->show();
         countingWindow_->raise();
         countingWindow_->activateWindow();
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    auto* window =
-        new zq::estimateui::CountingWindow(folder + QStringLiteral("/sessions.sqlite"), this);
+    auto* window = new zq::estimateui::CountingWindow(SessionsFile(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     countingWindow_ = window;
+    zq::estimateui::PlaceBeside(window, this);
     window->show();
+}
+
+QString MainWindow::SessionsFile() {
+    // The tools' sessions and drafts, in the user's data folder.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/sessions.sqlite");
 }
 
 namespace {

@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     void batch_Click();     // ツール > 一括シミュレーション: the batch window
     void estimate_Click();  // ツール > 設定判別: the estimator window
     void counting_Click();  // ツール > 記録 (カウンター): counting at the machine
+    static QString SessionsFile();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

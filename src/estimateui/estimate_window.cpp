@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -19,19 +23,12 @@
 #include <cmath>
 
 #include "engine/random.h"
+#include "estimateui/posterior_view.h"
 
 namespace zq::estimateui {
 namespace {
 
 const char* const kWide[] = {"１", "２", "３", "４", "５", "６"};
-
-QString SettingName(int index) {
-    return QStringLiteral("設定") + QString::fromUtf8(kWide[index]);
-}
-
-QString PercentText(double p) {
-    return QString::number(p * 100, 'f', 1) + QStringLiteral("%");
-}
 
 QString NeededText(const std::optional<std::uint64_t>& n) {
     if (!n) return QStringLiteral("1000万回転を超える");
@@ -46,7 +43,8 @@ void Mark(QLineEdit* edit, bool bad) {
 
 }  // namespace
 
-EstimateWindow::EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* parent)
+EstimateWindow::EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* parent,
+                               const QString& draftStorePath)
     : QDialog(parent),
       engine_(engine),
       host_(host),
@@ -63,10 +61,18 @@ EstimateWindow::EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* pare
     record_.unitsRecorded = true;
     Build();
     engine_.SetRunObserver(this);
+    if (!draftStorePath.isEmpty()) {
+        QDir().mkpath(QFileInfo(draftStorePath).absolutePath());
+        records::Store::Opened opened =
+            records::Store::Open(draftStorePath.toStdString(), QDateTime::currentMSecsSinceEpoch());
+        draftStore_ = std::move(opened.store);
+    }
+    RestoreDraft();
     Recompute();
 }
 
 EstimateWindow::~EstimateWindow() {
+    SaveDraft();
     engine_.SetRunObserver(nullptr);
     if (secret_ && host_) host_->RestoreSettings();
 }
@@ -90,11 +96,20 @@ void EstimateWindow::Build() {
         edit->setObjectName(counts_[i].name);
         edit->setAlignment(Qt::AlignRight);
         counts_[i].edit = edit;
-        countsGrid->addWidget(new QLabel(counts_[i].caption, countsBox), int(i), 0);
-        countsGrid->addWidget(edit, int(i), 1);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!filling_) Recompute();
-        });
+        // Each field its own name: the spins as they are, the roles as counts.
+        edit->setAccessibleName(i == 0 ? counts_[i].caption
+                                       : counts_[i].caption + QStringLiteral(" 回数"));
+        auto* label = new QLabel(counts_[i].caption, countsBox);
+        label->setBuddy(edit);
+        // The spins on a row of their own, then the roles two a row, read
+        // across (BIG REG / リプ チェリー / ハズレ ゼル当選).
+        const int row = i == 0 ? 0 : int(i + 1) / 2, column = i == 0 ? 0 : int(i + 1) % 2 * 2;
+        countsGrid->addWidget(label, row, column);
+        if (i == 0)
+            countsGrid->addWidget(edit, row, column + 1, 1, 3);
+        else
+            countsGrid->addWidget(edit, row, column + 1);
+        connect(edit, &QLineEdit::textChanged, this, &EstimateWindow::InputChanged);
     }
     left->addWidget(countsBox);
 
@@ -103,23 +118,22 @@ void EstimateWindow::Build() {
     unitsRecorded_ = new QCheckBox(QStringLiteral("上乗せを記録した"), unitsBox);
     unitsRecorded_->setObjectName("unitsRecorded");
     unitsRecorded_->setChecked(true);
-    unitsGrid->addWidget(unitsRecorded_, 0, 0, 1, 4);
-    connect(unitsRecorded_, &QCheckBox::toggled, this, [this] {
-        if (!filling_) Recompute();
-    });
+    unitsGrid->addWidget(unitsRecorded_, 0, 0, 1, 8);
+    connect(unitsRecorded_, &QCheckBox::toggled, this, &EstimateWindow::InputChanged);
     for (int row = 0; row < kAddOnRows; ++row) {
         const int units = kAddOnUnits[static_cast<std::size_t>(row)];
         auto* edit = new QLineEdit(QStringLiteral("0"), unitsBox);
         edit->setObjectName(QStringLiteral("units%1").arg(units));
         edit->setAlignment(Qt::AlignRight);
-        edit->setMaximumWidth(70);
+        edit->setMaximumWidth(56);
+        edit->setAccessibleName(QStringLiteral("%1連").arg(units));
         units_[static_cast<std::size_t>(row)] = edit;
-        unitsGrid->addWidget(new QLabel(QStringLiteral("%1連").arg(units), unitsBox), 1 + row / 2,
-                             (row % 2) * 2);
-        unitsGrid->addWidget(edit, 1 + row / 2, (row % 2) * 2 + 1);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!filling_) Recompute();
-        });
+        // Four a row, read across.
+        auto* label = new QLabel(QStringLiteral("%1連").arg(units), unitsBox);
+        label->setBuddy(edit);
+        unitsGrid->addWidget(label, 1 + row / 4, (row % 4) * 2);
+        unitsGrid->addWidget(edit, 1 + row / 4, (row % 4) * 2 + 1);
+        connect(edit, &QLineEdit::textChanged, this, &EstimateWindow::InputChanged);
     }
     left->addWidget(unitsBox);
 
@@ -128,19 +142,22 @@ void EstimateWindow::Build() {
     for (int i = 0; i < kSettingCount; ++i)
         priorGrid->addWidget(new QLabel(QString::fromUtf8(kWide[i]), priorBox), 0, i + 1,
                              Qt::AlignCenter);
-    priorGrid->addWidget(new QLabel(QStringLiteral("メイン"), priorBox), 1, 0);
-    priorGrid->addWidget(new QLabel(QStringLiteral("サブ"), priorBox), 2, 0);
-    for (int i = 0; i < kSettingCount; ++i) {
-        for (int board = 0; board < 2; ++board) {
+    // Made row by row, so that Tab goes across: メイン 1..6, then サブ 1..6.
+    for (int board = 0; board < 2; ++board) {
+        auto* rowLabel =
+            new QLabel(board ? QStringLiteral("サブ") : QStringLiteral("メイン"), priorBox);
+        priorGrid->addWidget(rowLabel, board + 1, 0);
+        for (int i = 0; i < kSettingCount; ++i) {
             auto* edit = new QLineEdit(QStringLiteral("1"), priorBox);
             edit->setObjectName(
                 QStringLiteral("%1%2").arg(board ? "priorSub" : "priorMain").arg(i + 1));
+            edit->setAccessibleName((board ? QStringLiteral("サブ") : QStringLiteral("メイン")) +
+                                    SettingName(i) + QStringLiteral("の重み"));
             edit->setMaximumWidth(50);
             (board ? priorSub_ : priorMain_)[static_cast<std::size_t>(i)] = edit;
             priorGrid->addWidget(edit, board + 1, i + 1);
-            connect(edit, &QLineEdit::textChanged, this, [this] {
-                if (!filling_) Recompute();
-            });
+            if (i == 0) rowLabel->setBuddy(edit);
+            connect(edit, &QLineEdit::textChanged, this, &EstimateWindow::InputChanged);
         }
     }
     left->addWidget(priorBox);
@@ -154,13 +171,20 @@ void EstimateWindow::Build() {
                        "記録を、1 回ごとに足していきます"));
     reset_ = new QPushButton(QStringLiteral("リセット"), sourceBox);
     reset_->setObjectName("reset");
+    // Enter in a count field must not press a button of the window.
+    reset_->setAutoDefault(false);
+    recordNote_ = new QLabel(sourceBox);
+    recordNote_->setObjectName("recordNote");
+    recordNote_->setWordWrap(true);
     sourceLayout->addWidget(useRuns_);
+    sourceLayout->addWidget(recordNote_);
     sourceLayout->addWidget(reset_);
     connect(useRuns_, &QCheckBox::toggled, this, &EstimateWindow::UseRunsToggled);
     connect(reset_, &QPushButton::clicked, this, &EstimateWindow::ResetRecord);
     demo_ = new QPushButton(QStringLiteral("当ててみよう"), sourceBox);
     demo_->setObjectName("demo");
     demo_->setEnabled(host_ != nullptr);
+    demo_->setAutoDefault(false);
     demo_->setToolTip(
         QStringLiteral("事前の重みに従って設定をこっそり選び、メイン画面をその設定で回します"));
     demoStatus_ = new QLabel(sourceBox);
@@ -172,24 +196,25 @@ void EstimateWindow::Build() {
     left->addWidget(sourceBox);
     left->addStretch(1);
 
-    // The answer.
-    auto bars = [&](const QString& title, std::array<QProgressBar*, kSettingCount>& out,
-                    const char* prefix) {
-        auto* box = new QGroupBox(title, this);
-        auto* grid = new QGridLayout(box);
-        for (int i = 0; i < kSettingCount; ++i) {
-            auto* bar = new QProgressBar(box);
-            bar->setObjectName(QStringLiteral("%1%2").arg(prefix).arg(i + 1));
+    // The answer: the main and sub bars side by side.
+    auto* barsBox = new QGroupBox(QStringLiteral("基板設定の確率"), this);
+    auto* barsGrid = new QGridLayout(barsBox);
+    barsGrid->setVerticalSpacing(2);
+    barsGrid->addWidget(new QLabel(QStringLiteral("メイン基板設定"), barsBox), 0, 1);
+    barsGrid->addWidget(new QLabel(QStringLiteral("サブ基板設定"), barsBox), 0, 2);
+    for (int i = 0; i < kSettingCount; ++i) {
+        barsGrid->addWidget(new QLabel(SettingName(i), barsBox), i + 1, 0);
+        for (int board = 0; board < 2; ++board) {
+            auto* bar = new QProgressBar(barsBox);
+            bar->setObjectName(QStringLiteral("%1%2").arg(board ? "subBar" : "mainBar").arg(i + 1));
             bar->setRange(0, 1000);
             bar->setTextVisible(true);
-            out[static_cast<std::size_t>(i)] = bar;
-            grid->addWidget(new QLabel(SettingName(i), box), i, 0);
-            grid->addWidget(bar, i, 1);
+            bar->setMaximumHeight(bar->fontMetrics().height() + 4);
+            (board ? subBars_ : mainBars_)[static_cast<std::size_t>(i)] = bar;
+            barsGrid->addWidget(bar, i + 1, board + 1);
         }
-        right->addWidget(box);
-    };
-    bars(QStringLiteral("メイン基板設定"), mainBars_, "mainBar");
-    bars(QStringLiteral("サブ基板設定"), subBars_, "subBar");
+    }
+    right->addWidget(barsBox);
 
     auto* pairsBox = new QGroupBox(QStringLiteral("組み合わせ (行: メイン, 列: サブ)"), this);
     auto* pairsLayout = new QVBoxLayout(pairsBox);
@@ -212,7 +237,10 @@ void EstimateWindow::Build() {
             item->setTextAlignment(Qt::AlignCenter);
             pairs_->setItem(m, s, item);
         }
-    pairs_->setMinimumSize(460, 200);
+    pairs_->setMinimumSize(420, 170);
+    // One stop for Tab: the arrow keys move inside it.
+    pairs_->setTabKeyNavigation(false);
+    pairs_->setAccessibleName(QStringLiteral("組み合わせの確率 (行: メイン, 列: サブ)"));
     pairsLayout->addWidget(pairs_);
     right->addWidget(pairsBox, 1);
 
@@ -231,10 +259,16 @@ void EstimateWindow::Build() {
     needed_->setMinimumHeight(needed_->fontMetrics().lineSpacing() * 3 + 4);
     auto* answer = new QGroupBox(QStringLiteral("判定"), this);
     auto* answerLayout = new QVBoxLayout(answer);
+    draftNote_ = new QLabel(this);
+    draftNote_->setObjectName("draftNote");
+    draftNote_->setWordWrap(true);
+    draftNote_->hide();
+    answerLayout->addWidget(draftNote_);
     answerLayout->addWidget(top_);
     answerLayout->addWidget(needed_);
     answerLayout->addWidget(error_);
-    root->addWidget(answer);
+    // Under the probabilities, so that it is in view on a 768-pixel screen.
+    right->addWidget(answer);
 
     // The spins-needed figures take up to a few tenths of a second: they
     // follow the posterior a moment after the last keystroke or run.
@@ -242,6 +276,17 @@ void EstimateWindow::Build() {
     neededTimer_->setSingleShot(true);
     neededTimer_->setInterval(300);
     connect(neededTimer_, &QTimer::timeout, this, &EstimateWindow::ComputeNeeded);
+    // The draft follows the typing a moment later (and at every close).
+    draftTimer_ = new QTimer(this);
+    draftTimer_->setSingleShot(true);
+    draftTimer_->setInterval(500);
+    connect(draftTimer_, &QTimer::timeout, this, &EstimateWindow::SaveDraft);
+}
+
+void EstimateWindow::InputChanged() {
+    if (filling_) return;
+    Recompute();
+    draftTimer_->start();
 }
 
 QLineEdit* EstimateWindow::Edit(estimate::FieldId field) const {
@@ -340,6 +385,15 @@ void EstimateWindow::Recompute() {
     };
     showBars(mainBars_, p.main);
     showBars(subBars_, p.sub);
+    // A screen reader reads the percentage, not the bar's 0..1000 scale.
+    for (int i = 0; i < kSettingCount; ++i) {
+        mainBars_[static_cast<std::size_t>(i)]->setAccessibleName(
+            QStringLiteral("メイン基板 %1 %2")
+                .arg(SettingName(i), PercentText(p.main[static_cast<std::size_t>(i)])));
+        subBars_[static_cast<std::size_t>(i)]->setAccessibleName(
+            QStringLiteral("サブ基板 %1 %2")
+                .arg(SettingName(i), PercentText(p.sub[static_cast<std::size_t>(i)])));
+    }
     pairs_->setEnabled(true);
     double most = 0;
     for (const auto& row : p.pairs)
@@ -378,7 +432,26 @@ void EstimateWindow::FinishPending() {
     }
 }
 
+std::string EstimateWindow::SettingSignature() const {
+    const Form1& f = engine_.form();
+    std::string sig = std::to_string(f.Combo1.Index()) + "/" + std::to_string(f.Combo2.Index());
+    for (const TextBox* t : {&f.Text10, &f.Text8, &f.Text11, &f.Text12, &f.Text9, &f.Text15,
+                             &f.Text16, &f.Text17, &f.Text18}) {
+        sig += '/';
+        sig += t->Text();
+    }
+    return sig;
+}
+
 void EstimateWindow::RunEnded(const zq::RunRecord& run) {
+    // Runs under other settings are another machine: never mixed in.
+    const std::string signature = SettingSignature();
+    if (recordRuns_ > 0 && signature != recordSignature_) {
+        ResetRecord();
+        recordNote_->setText(
+            QStringLiteral("設定が変わったので、記録を新しく始めました (前の記録は使いません)。"));
+    }
+    recordSignature_ = signature;
     record_.spins += run.spins;
     record_.big += run.roles[0];
     record_.reg += run.roles[1];
@@ -415,16 +488,69 @@ void EstimateWindow::SetInputsReadOnly(bool readOnly) {
 void EstimateWindow::UseRunsToggled(bool on) {
     SetInputsReadOnly(on);
     if (on) {
+        typed_ = TypedTexts();  // kept aside, given back when unticked
         ShowRecord();
     } else {
         useRuns_->setText(QStringLiteral("この画面の記録を使う"));
+        if (typed_) SetTypedTexts(*typed_);
+        typed_.reset();
+        Recompute();
     }
+    draftTimer_->start();
+}
+
+QStringList EstimateWindow::TypedTexts() const {
+    QStringList texts;
+    for (const CountField& f : counts_) texts << f.edit->text();
+    for (const QLineEdit* e : units_) texts << e->text();
+    texts << (unitsRecorded_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return texts;
+}
+
+void EstimateWindow::SetTypedTexts(const QStringList& texts) {
+    if (texts.size() != int(counts_.size() + units_.size() + 1)) return;
+    filling_ = true;
+    int k = 0;
+    for (CountField& f : counts_) f.edit->setText(texts[k++]);
+    for (QLineEdit* e : units_) e->setText(texts[k++]);
+    unitsRecorded_->setChecked(texts[k] == QStringLiteral("1"));
+    filling_ = false;
+}
+
+// The draft: the typed inputs (not the record shown in their place) and the
+// prior, one text per line.
+void EstimateWindow::SaveDraft() {
+    draftTimer_->stop();
+    if (!draftStore_) return;
+    QStringList lines = typed_ ? *typed_ : TypedTexts();
+    for (const auto* weights : {&priorMain_, &priorSub_})
+        for (const QLineEdit* e : *weights) lines << e->text();
+    draftStore_->SaveDraft(kDraftName, lines.join(QLatin1Char('\n')).toStdString(),
+                           QDateTime::currentMSecsSinceEpoch());
+}
+
+void EstimateWindow::RestoreDraft() {
+    if (!draftStore_) return;
+    const std::optional<std::string> text = draftStore_->LoadDraft(kDraftName);
+    if (!text || text->empty()) return;
+    const QStringList lines = QString::fromStdString(*text).split(QLatin1Char('\n'));
+    const int typed = int(counts_.size() + units_.size() + 1);
+    if (lines.size() != typed + 2 * kSettingCount) return;
+    SetTypedTexts(lines.mid(0, typed));
+    filling_ = true;
+    int k = typed;
+    for (auto* weights : {&priorMain_, &priorSub_})
+        for (QLineEdit* e : *weights) e->setText(lines[k++]);
+    filling_ = false;
+    draftNote_->setText(QStringLiteral("前回この画面を閉じたときの入力を戻しました。"));
+    draftNote_->show();
 }
 
 void EstimateWindow::ResetRecord() {
     record_ = estimate::Observation{};
     record_.unitsRecorded = true;
     recordRuns_ = 0;
+    recordNote_->clear();
     if (useRuns_->isChecked()) ShowRecord();
 }
 
@@ -494,9 +620,25 @@ void EstimateWindow::LeaveDemo() {
                              .arg(SettingName(secret[0]), SettingName(secret[1]), guess));
 }
 
+void EstimateWindow::PrepareToClose() {
+    SaveDraft();
+    if (!secret_) return;
+    // The game never ends without its answer being seen.
+    LeaveDemo();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("当ててみよう"), demoStatus_->text(),
+                    QMessageBox::Ok, this);
+    box.setObjectName("demoAnswer");
+    box.exec();
+}
+
 void EstimateWindow::closeEvent(QCloseEvent* event) {
-    if (secret_) LeaveDemo();
+    PrepareToClose();
     QDialog::closeEvent(event);
+}
+
+void EstimateWindow::reject() {
+    PrepareToClose();
+    QDialog::reject();
 }
 
 }  // namespace zq::estimateui

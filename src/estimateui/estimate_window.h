@@ -8,13 +8,17 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/engine.h"
 #include "estimate/estimate.h"
 #include "estimate/input.h"
 #include "estimate/spins_needed.h"
+#include "records/store.h"
 
 class QCheckBox;
 class QLabel;
@@ -46,8 +50,12 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     Q_OBJECT
   public:
     // Observes the engine's runs from now on; `host` (may be null) offers
-    // the guessing game.
-    EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* parent = nullptr);
+    // the guessing game. `draftStorePath` (may be empty) is the sessions'
+    // file where the typed input is kept as a draft, so that closing the
+    // window (Escape, the close box, the program's end) loses nothing: it
+    // comes back at the next opening.
+    EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* parent = nullptr,
+                   const QString& draftStorePath = {});
     ~EstimateWindow() override;
 
     // A run of the main window has ended: its counts join the record.
@@ -59,12 +67,17 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     // this computes them at once if they are due.
     void FinishPending();
 
+    // The window's name for the draft in the sessions' file.
+    static constexpr const char* kDraftName = "estimate-window";
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;  // Escape: the same as closing
 
   private:
     void Build();
     void Recompute();
+    void InputChanged();  // a field typed into: the posterior, then the draft
     void ComputeNeeded();
     void ShowRecord();  // writes the observed runs into the inputs
     void SetInputsReadOnly(bool readOnly);
@@ -72,6 +85,17 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     void ResetRecord();
     void DemoClicked();
     void LeaveDemo();
+    // Before the window goes: the draft saved, and during the guessing game
+    // the answer shown (a box, so that it is seen).
+    void PrepareToClose();
+    // The typed inputs (counts, units, their check box) as texts, and back.
+    QStringList TypedTexts() const;
+    void SetTypedTexts(const QStringList& texts);
+    void SaveDraft();
+    void RestoreDraft();
+    // What decides the odds of the main window's runs: its setting lists and
+    // the figures the run draws against.
+    std::string SettingSignature() const;
     // Reads the inputs; marks the fields the problems concern and returns
     // the message about the first.
     bool ReadInputs(estimate::Observation& obs, estimate::Prior& prior, QString& error);
@@ -102,6 +126,13 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     QPushButton* demo_ = nullptr;
     QLabel* demoStatus_ = nullptr;
     QTimer* neededTimer_ = nullptr;
+    QTimer* draftTimer_ = nullptr;
+    QLabel* recordNote_ = nullptr;
+    QLabel* draftNote_ = nullptr;
+    std::unique_ptr<records::Store> draftStore_;
+    // What was typed while the record is shown in its place.
+    std::optional<QStringList> typed_;
+    std::string recordSignature_;  // the settings of the runs in the record
 
     estimate::Observation record_;  // the main window's runs since opening or reset
     std::uint64_t recordRuns_ = 0;

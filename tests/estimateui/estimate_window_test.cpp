@@ -7,10 +7,13 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "app/app_setup.h"
@@ -31,6 +34,21 @@ class QuietServices : public zq::app::ProgramServices {
 using zq::estimateui::EstimateWindow;
 
 namespace {
+
+// Clicks OK in the next message box once it shows, keeping its text.
+void AnswerNextBox(QString* text) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        *text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, *attempt);
+}
 
 class EstimateWindowTest : public QObject {
     Q_OBJECT
@@ -85,9 +103,19 @@ class EstimateWindowTest : public QObject {
     void Start() { QTest::mouseClick(M<QPushButton>("Command1"), Qt::LeftButton); }
 
   private slots:
-    void initTestCase() { zq::app::SetUpApplication(); }
+    void initTestCase() {
+        zq::app::SetUpApplication();
+        // The drafts' file in a folder of the tests' own, emptied before each.
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void init() {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(MainWindow::SessionsFile() + QLatin1String(suffix));
+        OpenAll();
+    }
+
+    void OpenAll() {
         main_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText(), services_);
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
@@ -290,7 +318,10 @@ class EstimateWindowTest : public QObject {
     void closingTheEstimatorEndsTheGame() {
         E<QPushButton>("demo")->click();
         QCOMPARE(MainText("Combo2"), QStringLiteral("？"));
+        QString answer;
+        AnswerNextBox(&answer);
         estimator_->close();
+        QVERIFY(answer.startsWith(QStringLiteral("正解: メイン基板 設定")));
         QCOMPARE(MainText("Combo2"), QStringLiteral("設定１"));
         QVERIFY(M("Combo2")->isEnabled());
         QTRY_VERIFY(!estimator_);  // deleted once closed
@@ -300,6 +331,103 @@ class EstimateWindowTest : public QObject {
         main_->findChild<QAction*>("estimate")->trigger();  // a fresh one for cleanup
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* e = qobject_cast<EstimateWindow*>(w)) estimator_ = e;
+    }
+
+    void enterInAFieldPressesNoButton() {
+        E<QCheckBox>("useRuns")->click();
+        Start();
+        const qulonglong spins = Count("spins");
+        QVERIFY(spins > 0);
+        for (const char* field : {"spins", "units3", "priorMain2"}) {
+            E(field)->setFocus();
+            QTest::keyClick(E(field), Qt::Key_Return);
+            QTest::keyClick(E(field), Qt::Key_Enter);
+        }
+        QVERIFY(estimator_->isVisible());
+        QCOMPARE(Count("spins"), spins);  // the record is still there
+    }
+
+    void tickingTheRecordKeepsTheTypedCounts() {
+        Type("spins", "1000");
+        Type("big", "5");
+        Type("units3", "2");
+        Start();  // a run for the record
+        E<QCheckBox>("useRuns")->click();
+        QVERIFY(Count("spins") != 1000);
+        E<QCheckBox>("useRuns")->click();
+        QCOMPARE(Count("spins"), 1000ull);
+        QCOMPARE(Count("big"), 5ull);
+        QCOMPARE(Count("units3"), 2ull);
+    }
+
+    void escapeKeepsTheInputAsADraft() {
+        Type("spins", "1234");
+        Type("miss", "7");
+        Type("priorSub6", "3");
+        E<QCheckBox>("useRuns")->click();  // the typed counts are what is kept
+        QTest::keyClick(estimator_, Qt::Key_Escape);
+        QVERIFY(!estimator_ || !estimator_->isVisible());
+        // The program ends and starts again: the input is back.
+        main_.reset();
+        OpenAll();
+        QCOMPARE(Count("spins"), 1234ull);
+        QCOMPARE(Count("miss"), 7ull);
+        QCOMPARE(E<QLineEdit>("priorSub6")->text(), QStringLiteral("3"));
+        QVERIFY(E<QLabel>("draftNote")->isVisible());
+    }
+
+    void escapeDuringTheGameShowsTheAnswer() {
+        E<QPushButton>("demo")->click();
+        QString answer;
+        AnswerNextBox(&answer);
+        QTest::keyClick(estimator_, Qt::Key_Escape);
+        QVERIFY(answer.startsWith(QStringLiteral("正解: メイン基板 設定")));
+        QCOMPARE(MainText("Combo2"), QStringLiteral("設定１"));
+        // Chosen again from the menu, the window is back in view.
+        main_->findChild<QAction*>("estimate")->trigger();
+        QVERIFY(estimator_->isVisible());
+    }
+
+    void aSettingChangeStartsANewRecordAndSaysSo() {
+        E<QCheckBox>("useRuns")->click();
+        Start();
+        Start();
+        QVERIFY(E<QLabel>("recordNote")->text().isEmpty());
+        auto* combo1 = M<QComboBox>("Combo1");
+        combo1->setFocus();
+        QTest::keyClick(combo1, Qt::Key_Down);
+        QCOMPARE(MainText("Combo1"), QStringLiteral("設定２"));
+        Start();
+        QVERIFY(E<QLabel>("recordNote")->text().contains(QStringLiteral("設定が変わった")));
+        QCOMPARE(Count("spins"), MainText("Label2").toULongLong());  // this run alone
+        QVERIFY(E<QCheckBox>("useRuns")->text().contains(QStringLiteral("(1 回分)")));
+    }
+
+    void everyFieldHasItsOwnNameAndItsLabel() {
+        QStringList names;
+        for (QLineEdit* e : estimator_->findChildren<QLineEdit*>()) {
+            QVERIFY2(!e->accessibleName().isEmpty(), qPrintable(e->objectName()));
+            names << e->accessibleName();
+        }
+        QCOMPARE(names.size(), 7 + 14 + 12);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        for (const char* name : {"回転数", "BIG 回数", "ゼル当選 回数", "1連", "29連",
+                                 "メイン設定３の重み", "サブ設定６の重み"})
+            QVERIFY2(names.contains(QString::fromUtf8(name)), name);
+        int buddies = 0;
+        for (QLabel* l : estimator_->findChildren<QLabel*>()) buddies += l->buddy() != nullptr;
+        QCOMPARE(buddies, 7 + 14 + 2);
+        Type("big", "3");
+        QVERIFY(E<QProgressBar>("mainBar6")->accessibleName().endsWith(QStringLiteral("%")));
+        // Tab goes across the prior's rows, and over the heat map in one stop.
+        auto next = [](QWidget* w) {
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
+        QCOMPARE(next(E("priorMain1")), E("priorMain2"));
+        QCOMPARE(next(E("priorMain6")), E("priorSub1"));
+        QVERIFY(!E<QTableWidget>("pairs")->tabKeyNavigation());
     }
 };
 
