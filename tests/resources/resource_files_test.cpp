@@ -285,6 +285,10 @@ TEST(Readme, ExplainsEveryControlAndFigure) {
         "表をコピー",
         "zqsim-batch --help",
         "--exact-only",
+        "記録 (カウンター)(K)",
+        "取り消し",
+        "記録しない",
+        "--session FILE",
         "REGの転落抽選です",
         "ゼル抽選です",
         // Figures of the settings.
