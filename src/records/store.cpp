@@ -4,7 +4,8 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace zq::records {
@@ -131,12 +132,11 @@ std::optional<std::int64_t> PragmaInt(sqlite3* db, const char* sql, int& code) {
     return s.Int(0);
 }
 
-bool FileExists(const std::string& path) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
+// A path from UTF-8 text (SQLite's file names are UTF-8 on every system;
+// Windows' narrow calls would read them in the local code page).
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 // Binds an event's at, kind, units and value from parameter `first` on.
@@ -227,10 +227,11 @@ Store::Opened Store::Open(const std::string& path, std::int64_t nowMs) {
             if (c == ':') c = '-';
         result.movedAside = path + ".corrupt-" + stamp;
         for (const char* suffix : {"", "-wal", "-shm"}) {
-            const std::string from = path + suffix;
-            if (FileExists(from) &&
-                std::rename(from.c_str(), (result.movedAside + suffix).c_str()) != 0)
-                return fail(nullptr, StoreProblem::Failed, SQLITE_IOERR);
+            const std::filesystem::path from = PathOf(path + suffix);
+            std::error_code error;
+            if (!std::filesystem::exists(from, error)) continue;
+            std::filesystem::rename(from, PathOf(result.movedAside + suffix), error);
+            if (error) return fail(nullptr, StoreProblem::Failed, SQLITE_IOERR);
         }
         Opened fresh = Open(path, nowMs);
         if (fresh.store) {
