@@ -8,11 +8,13 @@
 // window system: the latency includes the wait for the run's next turn of
 // the event loop.
 #include <QApplication>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -39,35 +41,27 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The engine alone: a yield that does nothing but count, and Stop after a
-// fixed time.
+// The engine alone: slices of 256 spins with a look at the clock between
+// them, and Stop after a fixed time.
 class HeadlessPlatform : public zq::Platform {
   public:
-    void Yield() override {
-        if ((++calls & 255) == 0 && Clock::now() >= stopAt) engine->Command2_Click();
-    }
     float Uniform() override { return rng.Uniform24(); }
-    void ShowMessage(std::string_view, std::string_view) override {}
-    void PlaySoundCue(int) override {}
-    void ReportError(std::string_view) override {}
-    zq::Engine* engine = nullptr;
-    Clock::time_point stopAt;
-    std::uint64_t calls = 0;
     zq::Xoshiro256pp rng{zq::EntropySeed()};
 };
 
 double HeadlessSpinsPerSecond(int combo3Index) {
     HeadlessPlatform platform;
     zq::Engine engine(platform, "bench");
-    platform.engine = &engine;
     engine.Form_Load();
     engine.form().Combo3.SetIndex(combo3Index);
     MakeRunsEndless(engine.form());
     double spins = 0, seconds = 0;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
-        platform.stopAt = start + kRunLength;
+        const auto stopAt = start + kRunLength;
         engine.Command1_Click();
+        while (engine.Advance(256) == zq::Halt::Slice)
+            if (Clock::now() >= stopAt) engine.Command2_Click();
         seconds += Seconds(Clock::now() - start);
         spins += engine.spinCount();
     }
@@ -77,7 +71,9 @@ double HeadlessSpinsPerSecond(int combo3Index) {
 // The window's services here: the program's draws, no sound.
 class BenchServices : public zq::app::ProgramServices {
   public:
-    void PlaySoundCue(int, bool) override {}
+    void PlaySoundCue(int, bool, std::function<void()> finished) override {
+        QTimer::singleShot(0, std::move(finished));
+    }
 };
 
 struct WindowFigures {
@@ -102,7 +98,9 @@ WindowFigures WindowRuns(zq::app::MainWindow& window, int combo3Index) {
             QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);
         });
         const auto begin = Clock::now();
-        start->click();  // the whole run
+        start->click();  // the run goes on from the event loop
+        while (window.Engine().Running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto end = Clock::now();
         user.join();
         seconds += Seconds(end - begin);

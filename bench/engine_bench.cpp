@@ -10,11 +10,7 @@ namespace {
 
 class BenchPlatform : public zq::Platform {
   public:
-    void Yield() override {}
     float Uniform() override { return rng.Uniform24(); }
-    void ShowMessage(std::string_view, std::string_view) override {}
-    void PlaySoundCue(int) override {}
-    void ReportError(std::string_view) override {}
     zq::Xoshiro256pp rng{zq::EntropySeed()};
 };
 
@@ -27,6 +23,7 @@ void RunLoop(benchmark::State& state, int combo3Index) {
     double spins = 0;
     for (auto _ : state) {
         engine.Command1_Click();
+        engine.RunToEnd();
         spins += engine.spinCount();
         if (engine.form().Label30.Number() > 1e6) engine.form().Combo1.SetIndex(0);
     }

@@ -145,8 +145,9 @@ Show ShowFill(const zq::Shape& model, LampWidget* w) {
 MainWindow::MainWindow(const std::string& versionText, Services& services, QWidget* parent)
     : QMainWindow(parent),
       services_(services),
-      platform_(*this, services),
-      engine_(platform_, versionText) {
+      platform_(services),
+      engine_(platform_, versionText),
+      driver_(new RunDriver(engine_, *this, services, this)) {
     setObjectName("Form1");
     // Fixed single border: minimise and close, no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -604,9 +605,15 @@ void MainWindow::Command1_Click() {
     // Start must not stop the run. The run's end gives it back to Start.
     if (QWidget* start = ControlWidget("Command1"); start->hasFocus())
         centralWidget()->setFocus(Qt::OtherFocusReason);
-    // The engine ends a failed run itself: one report, inputs back.
+    // Refused while a run is going (also while a stopped one is ending).
+    const bool started = !engine_.Running();
     engine_.Command1_Click();
-    if (restorePending_) RestoreSettings();
+    AfterHandler();
+    if (started && engine_.Running()) driver_->Drive();
+}
+
+void MainWindow::RunEnded() {
+    if (answeredDuringRun_) RestoreSettings();
     AfterHandler();
 }
 
@@ -615,16 +622,13 @@ bool MainWindow::SoundOn() const {
 }
 
 void MainWindow::Command2_Click() {
-    // The run has ended and its cue is playing: Stop has nothing to stop,
-    // and the inputs stay locked until the cue has finished.
-    if (platform_.CuePlaying()) return;
     engine_.Command2_Click();
     AfterHandler();
 }
 
 void MainWindow::ComboChosen(zq::ComboBox& combo, int index) {
     // Refused while a run is ending: the list goes back to the model's item.
-    combo.SetIndex(index);
+    engine_.Choose(combo, index);
     AfterHandler();
 }
 
@@ -649,10 +653,15 @@ void MainWindow::readme_Click() {
 }
 
 void MainWindow::version_Click() {
-    // Modal: a run that is going waits here until OK.
-    AboutWindow about(this, engine_.VersionText());
-    about.exec();
-    AfterHandler();
+    // Modal: a run that is going waits until OK.
+    auto* about = new AboutWindow(this, engine_.VersionText());
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    driver_->Hold();
+    connect(about, &QDialog::finished, this, [this] {
+        driver_->Release();
+        AfterHandler();
+    });
+    about->show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -765,7 +774,7 @@ bool MainWindow::HideSettings(int mainSetting, int subSetting) {
         shownMain_ = f.Combo1.Index();
         shownSub_ = f.Combo2.Index();
     }
-    restorePending_ = false;
+    answeredDuringRun_ = false;
     settingsHidden_ = true;
     ShowSettingItems(false);
     f.Combo1.SetIndex(mainSetting);
@@ -777,10 +786,10 @@ bool MainWindow::HideSettings(int mainSetting, int subSetting) {
 void MainWindow::RestoreSettings() {
     if (!settingsHidden_) return;
     if (engine_.Running()) {
-        restorePending_ = true;  // when the run has ended
+        answeredDuringRun_ = true;  // RunEnded restores them
         return;
     }
-    restorePending_ = false;
+    answeredDuringRun_ = false;
     settingsHidden_ = false;
     ShowSettingItems(true);
     engine_.form().Combo1.SetIndex(shownMain_);

@@ -1,8 +1,9 @@
 #pragma once
 // Form1, the main window. The engine's model of the window (zq::Form1) holds
 // the truth; this window shows it. The widgets are refreshed from the model
-// after every handler and whenever a run yields to the event loop, never
-// once per spin, so a run goes at close to engine speed.
+// after every handler and at every turn of the event loop between two slices
+// of a run (RunDriver), never once per spin, so a run goes at close to
+// engine speed.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include "engine/engine.h"
 #include "estimateui/estimate_window.h"
 #include "qt_platform.h"
+#include "run_driver.h"
 
 class QAction;
 class QMenu;
@@ -24,7 +26,7 @@ namespace zq::app {
 
 class LampWidget;
 
-class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private PlatformHost {
+class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private RunHost {
     Q_OBJECT
   public:
     // Builds the window with every control, then runs its load step: the
@@ -57,7 +59,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     void RestoreSettings() override;
 
   public slots:
-    void Command1_Click();  // Start: the whole run
+    void Command1_Click();  // Start: begins the run, which goes on from the event loop
     void Command2_Click();  // Stop
     void Command4_Click();  // End
     void end_Click();
@@ -77,6 +79,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
   private:
     bool SoundOn() const override;
     QWidget* DialogParent() override { return this; }
+    void RunEnded() override;
 
     // A control of the model and the widget that shows it. `show` writes
     // the control's caption, text, check, selection or colour into the
@@ -110,6 +113,7 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     Services& services_;
     QtPlatform platform_;
     zq::Engine engine_;
+    RunDriver* driver_;
     std::vector<Binding> bindings_;
     std::vector<std::pair<zq::MenuItem*, QAction*>> actions_;
     std::chrono::steady_clock::time_point historyShown_;
@@ -122,7 +126,9 @@ class MainWindow : public QMainWindow, public zq::estimateui::DemoHost, private 
     void MaskSettings();
     void ShowSettingItems(bool shown);
     bool settingsHidden_ = false;
-    bool restorePending_ = false;
+    // The game has been answered while a run was going: the settings come
+    // back when it has ended.
+    bool answeredDuringRun_ = false;
     int shownMain_ = 0, shownSub_ = 0;
     QMetaObject::Connection focusWatch_;
     QElapsedTimer placing_;  // since the first showing, while the frame is placed

@@ -7,12 +7,13 @@ namespace zq::app {
 ProgramServices::ProgramServices()
     : random_(zq::EntropySeed()), output_(zq::sound::MakeSystemOutput()), cue_(*output_) {}
 
-void ProgramServices::PlaySoundCue(int resource, bool soundOn) {
-    cue_.PlaySoundCue(resource, soundOn);
+void ProgramServices::PlaySoundCue(int resource, bool soundOn, std::function<void()> finished) {
+    cue_.PlaySoundCue(resource, soundOn, std::move(finished));
 }
 
 void ProgramServices::Exit() {
-    // Every event loop ends, the cue's too: main() returns.
+    // The sound stops with the program; main() returns.
+    cue_.Stop();
     QCoreApplication::exit(0);
 }
 

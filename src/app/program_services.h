@@ -15,7 +15,7 @@ class ProgramServices : public Services {
   public:
     ProgramServices();
     float Uniform() override { return random_.Uniform24(); }
-    void PlaySoundCue(int resource, bool soundOn) override;
+    void PlaySoundCue(int resource, bool soundOn, std::function<void()> finished) override;
     void Exit() override;
 
   private:

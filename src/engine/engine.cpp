@@ -26,11 +26,12 @@ Engine::Engine(Platform& platform, std::string versionText)
     : platform_(platform), versionText_(std::move(versionText)) {
     form_.Combo1.onClick = [this] { Combo1_Click(); };
     form_.Combo2.onClick = [this] { Combo2_Click(); };
-    // A setting chosen while a run is still ending would clear the run count
-    // before the average divides by it: refused until the run has ended.
-    form_.Combo1.acceptsChoice = [this] { return !running_; };
-    form_.Combo2.acceptsChoice = [this] { return !running_; };
-    form_.Combo3.acceptsChoice = [this] { return !running_; };
+}
+
+bool Engine::Choose(ComboBox& list, int index) {
+    if (running_) return false;
+    list.SetIndex(index);
+    return true;
 }
 
 void Engine::Form_Load() {
@@ -51,6 +52,7 @@ void Engine::EnableInputs(bool enabled) {
 }
 
 void Engine::Command2_Click() {
+    if (phase_ == Phase::Cue) return;  // the run has ended; its cue plays
     stopRequest_ = true;
     EnableInputs(true);
 }
@@ -59,26 +61,77 @@ void Engine::sound_Click() {
     form_.sound.checked = !form_.sound.checked;
 }
 
+void Engine::SetEnding() {
+    ending_ = true;
+    running_ = false;
+    phase_ = Phase::Idle;
+    paused_.waiting = false;
+}
+
 void Engine::Command1_Click() {
     if (running_ || ending_) return;
     running_ = true;
+    StartRun();
+    // Step 14 of Start: the first spin's stop test (the request was just
+    // cleared) has passed; the run waits at its yield.
+    phase_ = Phase::AtYield;
+}
+
+Halt Engine::Advance(std::uint32_t spins) {
+    if (!running_) return Halt::Ended;
     try {
-        StartRun();
-        while (!stopRequest_ && !ending_) Spin();
-        if (!ending_) EndRun();
+        return Drive(spins);
     } catch (const std::exception& e) {
         // The run is abandoned where it failed: no average, no sound. Any
         // failure, not only a conversion, ends the run this way, so that the
         // next Start is never refused for a run that is no longer going.
         running_ = false;
+        phase_ = Phase::Idle;
+        paused_.waiting = false;
         EnableInputs(true);
         form_.focus = &form_.Command1;
-        if (!ending_)  // nobody is left to read it
-            platform_.ReportError(
-                std::string("実行中にエラーが発生したため、実行を中止しました。\n") + e.what());
-        return;
+        failureText_ =
+            std::string("実行中にエラーが発生したため、実行を中止しました。\n") + e.what();
+        return Halt::Failed;
     }
-    running_ = false;
+}
+
+Halt Engine::RunToEnd() {
+    for (;;) {
+        const Halt halt = Advance(1u << 20);
+        if (halt == Halt::Ended || halt == Halt::Failed) return halt;
+    }
+}
+
+Halt Engine::Drive(std::uint32_t spins) {
+    switch (phase_) {
+        case Phase::Idle:
+            return Halt::Ended;
+        case Phase::Cue:
+            FinishRun();
+            return Halt::Ended;
+        case Phase::Paused: {
+            // The box has been closed: the spin goes on with its draw.
+            phase_ = Phase::AtYield;
+            paused_.waiting = false;
+            DrawLottery(paused_.threshold, paused_.kind);
+            HistoryUpdate(spinCount_, paused_.role);
+            if (spins > 0) --spins;  // the spin counts against the slice
+            break;
+        }
+        case Phase::AtYield:
+            if (spins == 0) return Halt::Slice;
+            --spins;
+            if (!Spin()) return Halt::Pause;
+            break;
+    }
+    for (;;) {
+        // The top of a spin: the only place where a run ends.
+        if (stopRequest_) return EndRun();
+        if (spins == 0) return Halt::Slice;  // the yield
+        --spins;
+        if (!Spin()) return Halt::Pause;
+    }
 }
 
 void Engine::StartRun() {
@@ -102,24 +155,40 @@ void Engine::StartRun() {
     wonThisRun_ = false;
     form_.Text14.list.Reset(historyLength_);
     run_ = RunRecord{};
+    paused_.waiting = false;
 }
 
-void Engine::Spin() {
-    platform_.Yield();
-    if (ending_) return;
+bool Engine::Spin() {
     const double u = platform_.Uniform();
     const double n = form_.Label13.Number();
     const double r = FloorDraw(n * u + 1.0);
     spinCount_ += 1;
     form_.Label2.SetNumber(spinCount_);
     const Role role = RoleDraw(r);
+    if (paused_.waiting) {
+        paused_.role = role;
+        phase_ = Phase::Paused;
+        return false;
+    }
     HistoryUpdate(spinCount_, role);
+    return true;
 }
 
-void Engine::EndRun() {
+Halt Engine::EndRun() {
     spinTotal_ += spinCount_;
     form_.Label32.SetCaption(FormatNumber(spinTotal_ / form_.Label30.Number(), "0.00"));
-    if (wonThisRun_) platform_.PlaySoundCue(kCueResource);
+    if (wonThisRun_) {
+        // The unlock waits for the cue: the inputs stay locked while it plays.
+        phase_ = Phase::Cue;
+        return Halt::Cue;
+    }
+    FinishRun();
+    return Halt::Ended;
+}
+
+void Engine::FinishRun() {
+    phase_ = Phase::Idle;
+    running_ = false;
     EnableInputs(true);
     form_.focus = &form_.Command1;
     if (runObserver_) {
@@ -171,11 +240,23 @@ Role Engine::RoleDraw(double r) {
 }
 
 void Engine::SubBoardLottery(std::int16_t threshold, int kind, std::string_view roleName) {
+    bool pause = false;
     if (kind == kZelvLottery && form_.Check2.Checked()) {
-        platform_.ShowMessage("ゼル抽選です", kPauseTitle);
+        pauseText_ = "ゼル抽選です";
+        pause = true;
     } else if (kind == kFallLottery && form_.Check1.Checked()) {
-        platform_.ShowMessage(std::string(roleName) + "の転落抽選です", kPauseTitle);
+        pauseText_ = std::string(roleName) + "の転落抽選です";
+        pause = true;
     }
+    if (pause) {
+        // The draw comes after the box has been closed (Advance).
+        paused_ = {true, threshold, kind, Role::FifteenCoin};
+        return;
+    }
+    DrawLottery(threshold, kind);
+}
+
+void Engine::DrawLottery(std::int16_t threshold, int kind) {
     const double draw = FloorDraw(static_cast<double>(platform_.Uniform()) * kLotteryRange + 1.0);
     if (!(draw <= threshold)) return;
 

@@ -29,13 +29,11 @@ std::int16_t TextField::Int16() const {
     }
 }
 
-bool ComboBox::SetIndex(int index) {
+void ComboBox::SetIndex(int index) {
     if (index < -1 || index >= static_cast<int>(items.size()))
         throw std::out_of_range(std::string(name) + ": no item " + std::to_string(index));
-    if (acceptsChoice && !acceptsChoice()) return false;
     index_ = index;
     if (onClick) onClick();
-    return true;
 }
 
 Form1::Form1() {

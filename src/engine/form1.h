@@ -102,14 +102,13 @@ class ComboBox : public Control {
 
     int Index() const { return index_; }
     // Selects an item (-1: none) and runs the handler, as a user's choice
-    // does, also when the item was already selected. Returns false, changing
-    // nothing, when the gate refuses the choice. Throws std::out_of_range for
-    // an index outside -1..items-1.
-    bool SetIndex(int index);
+    // does, also when the item was already selected. Throws
+    // std::out_of_range for an index outside -1..items-1. (A user's choice
+    // goes through Engine::Choose, which refuses it during a run.)
+    void SetIndex(int index);
 
     std::vector<std::string_view> items;
-    std::function<void()> onClick;        // the handler; none for Combo3
-    std::function<bool()> acceptsChoice;  // the gate; none accepts all
+    std::function<void()> onClick;  // the handler; none for Combo3
 
   private:
     int index_ = -1;

@@ -1,7 +1,6 @@
 #include "sound_cue.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
@@ -107,41 +106,69 @@ void Output::Beep() {
     QApplication::beep();
 }
 
-void CuePlayer::PlaySoundCue(int resource, bool soundOn) {
-    if (!soundOn) return;
-    if (!output_.HasDevice()) {
-        output_.Beep();
-        return;
-    }
-    PlayWaveResource(resource);
+CuePlayer::CuePlayer(Output& output) : output_(output) {
+    bound_.setSingleShot(true);
+    bound_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound_, &QTimer::timeout, [this] { Finish(); });
 }
 
-void CuePlayer::PlayWaveResource(int resource) {
+CuePlayer::~CuePlayer() {
+    Stop();
+}
+
+void CuePlayer::PlaySoundCue(int resource, bool soundOn, std::function<void()> finished) {
+    if (!soundOn) return Await(std::move(finished), 0);
+    if (!output_.HasDevice()) {
+        Stop();
+        output_.Beep();
+        return Await(std::move(finished), 0);
+    }
+    PlayWaveResource(resource, std::move(finished));
+}
+
+void CuePlayer::PlayWaveResource(int resource, std::function<void()> finished) {
+    Stop();
     InitSoundResources();
     QFile file(WaveResourcePath(resource));
-    if (!file.open(QIODevice::ReadOnly)) return;  // no such sound: nothing loaded
+    if (!file.open(QIODevice::ReadOnly))  // no such sound: nothing loaded
+        return Await(std::move(finished), 0);
     waveBuffer_ = file.readAll();
     Wave wave;
-    if (!ParseWave(waveBuffer_, &wave) || wave.samples.isEmpty()) return;
-
-    QEventLoop loop;
-    bool finished = false;
-    if (!output_.Start(wave, [&] {
-            finished = true;
-            loop.quit();
+    if (!ParseWave(waveBuffer_, &wave) || wave.samples.isEmpty())
+        return Await(std::move(finished), 0);
+    const unsigned generation = ++generation_;
+    // The output reports the end from the event loop; a report for a sound
+    // that has since been replaced or stopped is ignored.
+    if (!output_.Start(wave, [this, generation] {
+            if (generation == generation_) Finish();
         }))
-        return;
+        return Await(std::move(finished), 0);
     // The output may fail to report the end (a device that vanished): the
     // wait is bounded.
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bound.start(wave.DurationMs() + kEndMarginMs);
-    // The event loop runs while the sound plays; it also ends when the
-    // program quits its event loops.
-    if (!finished) loop.exec();
+    Await(std::move(finished), wave.DurationMs() + kEndMarginMs);
+}
+
+void CuePlayer::Await(std::function<void()> finished, int boundMs) {
+    finished_ = finished ? std::move(finished) : [] {};
+    bound_.start(boundMs);
+}
+
+void CuePlayer::Finish() {
+    if (!finished_) return;
+    bound_.stop();
+    ++generation_;
     output_.Stop();
+    auto finished = std::move(finished_);
+    finished_ = nullptr;
+    finished();
+}
+
+void CuePlayer::Stop() {
+    if (!finished_) return;
+    bound_.stop();
+    ++generation_;
+    output_.Stop();
+    finished_ = nullptr;
 }
 
 }  // namespace zq::sound

@@ -4,14 +4,14 @@
 // n is the Qt resource ":/sound/<n>.wav" (101 is the cue, from
 // resources/cue.wav).
 //
-// Playback is synchronous: the calls return when the last sample has been
-// played. While the sound plays the event loop runs, so the window repaints
-// and takes the input it accepts at that moment (End, the menus); the
-// caller decides which. When the program ends meanwhile (its event loops are
-// told to quit), the sound stops and the call returns at once.
+// Playback runs beside the caller's event loop: a call starts the sound and
+// returns, and the caller hears of its end through a callback, so the window
+// repaints and takes the input it accepts meanwhile (End, the menus); the
+// caller decides which. Nothing waits inside these calls.
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -66,27 +66,45 @@ class CuePlayer {
     // the output to report the end.
     static constexpr int kEndMarginMs = 1000;
 
-    explicit CuePlayer(Output& output) : output_(output) {}
+    explicit CuePlayer(Output& output);
+    CuePlayer(const CuePlayer&) = delete;
+    CuePlayer& operator=(const CuePlayer&) = delete;
+    // A sound still playing stops; its `finished` is not called.
+    ~CuePlayer();
 
-    // Sound switched off: returns at once, silent. No audio output device
-    // now: one system beep. Otherwise PlayWaveResource(resource). Every
-    // failure of the playback is silent; nothing is reported.
-    void PlaySoundCue(int resource, bool soundOn);
+    // Sound switched off: silent. No audio output device now: one system
+    // beep. Otherwise PlayWaveResource(resource). Every failure of the
+    // playback is silent; nothing is reported. `finished` is called once, on
+    // this thread from the event loop (never before the call returns), when
+    // the cue is over.
+    void PlaySoundCue(int resource, bool soundOn, std::function<void()> finished);
 
-    // Loads wave sound `resource` into WaveBuffer() and plays those bytes,
-    // returning once they have been played (bounded by the sound's length
-    // plus kEndMarginMs). A missing resource leaves WaveBuffer() as it was
-    // and plays nothing; an empty or unplayable one replaces it and plays
-    // nothing.
-    void PlayWaveResource(int resource);
+    // Loads wave sound `resource` into WaveBuffer() and starts playing those
+    // bytes; `finished` follows once they have been played (bounded by the
+    // sound's length plus kEndMarginMs). A missing resource leaves
+    // WaveBuffer() as it was and plays nothing; an empty or unplayable one
+    // replaces it and plays nothing; `finished` then follows at once. A sound
+    // that is still playing is stopped first, and its `finished` dropped.
+    void PlayWaveResource(int resource, std::function<void()> finished);
+
+    // Stops the sound now; its `finished` is not called.
+    void Stop();
+    bool Playing() const { return static_cast<bool>(finished_); }
 
     // The bytes of the last sound loaded (the whole RIFF file), empty until
     // the first one. Replaced at every load; kept until the next one.
     const QByteArray& WaveBuffer() const { return waveBuffer_; }
 
   private:
+    // Calls `finished` from the event loop, after the bound or at once.
+    void Await(std::function<void()> finished, int boundMs);
+    void Finish();
+
     Output& output_;
     QByteArray waveBuffer_;
+    std::function<void()> finished_;  // set while a cue is under way
+    QTimer bound_;                    // the end of the wait for the output
+    unsigned generation_ = 0;         // of the sound now playing
 };
 
 }  // namespace zq::sound

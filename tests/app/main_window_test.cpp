@@ -1,11 +1,11 @@
 // The main window with real widgets: its start-up state, layout, tab order,
 // the input lock during a run, Stop, the pause boxes, the about window, End
-// and the menus. Runs are scripted: the test chooses every draw.
+// and the menus. Runs are scripted: the test chooses every draw. A run goes
+// on from the event loop after Start; the tests wait for its end.
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,8 +78,8 @@ const char* const kHiddenStorage[] = {"Label13", "Label36", "Text10", "Text8",  
 
 // The window's services in a test: every draw chosen (then 15-coin spins
 // for ever: a run goes on until stopped), the cues and the program's end
-// counted. A cue plays for cueMs, running the event loop as the real one
-// does, and calls duringCue halfway through.
+// counted. A cue plays for cueMs while the event loop runs, as the real one
+// does, and calls duringCue halfway through; the program's end stops it.
 class TestServices : public zq::app::Services {
   public:
     float Uniform() override {
@@ -88,29 +88,31 @@ class TestServices : public zq::app::Services {
         draws.pop_front();
         return u;
     }
-    void PlaySoundCue(int resource, bool soundOn) override {
+    void PlaySoundCue(int resource, bool soundOn, std::function<void()> finished) override {
         cues.emplace_back(resource, soundOn);
-        if (cueMs <= 0) return;
-        QEventLoop loop;
-        QTimer::singleShot(cueMs / 2, &loop, [this] {
+        QObject* scope = cueScope.get();
+        if (cueMs <= 0) {
+            QTimer::singleShot(0, scope, std::move(finished));
+            return;
+        }
+        QTimer::singleShot(cueMs / 2, scope, [this] {
             if (duringCue) duringCue();
         });
-        QTimer::singleShot(cueMs, &loop, &QEventLoop::quit);
-        // The program's end stops the sound at once.
-        QTimer ended;
-        QObject::connect(&ended, &QTimer::timeout, &loop, [&] {
-            if (exits > 0) loop.quit();
+        QTimer::singleShot(cueMs, scope, [this, finished = std::move(finished)] {
+            if (exits == 0) finished();
         });
-        ended.start(1);
-        loop.exec();
     }
-    void Exit() override { ++exits; }
+    void Exit() override {
+        ++exits;
+        cueScope = std::make_unique<QObject>();  // the sound stops
+    }
 
     std::deque<float> draws;
     std::vector<std::pair<int, bool>> cues;
     int exits = 0;
     int cueMs = 0;
     std::function<void()> duringCue;
+    std::unique_ptr<QObject> cueScope = std::make_unique<QObject>();  // owns a cue's timers
 };
 
 class MainWindowTest : public QObject {
@@ -174,7 +176,12 @@ class MainWindowTest : public QObject {
         QVERIFY(box);
         box->button(QMessageBox::Ok)->click();
     }
-    void Start() { QTest::mouseClick(W<QPushButton>("Command1"), Qt::LeftButton); }
+    // The run goes on from the event loop: waits until it has ended.
+    void WaitForTheRunsEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Engine().Running(), 15000); }
+    void Start() {
+        QTest::mouseClick(W<QPushButton>("Command1"), Qt::LeftButton);
+        WaitForTheRunsEnd();
+    }
     QList<QWidget*> VisibleModals() {
         QList<QWidget*> open;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -191,6 +198,7 @@ class MainWindowTest : public QObject {
         exits_ = 0;
         services_.cueMs = 0;
         services_.duringCue = nullptr;
+        services_.cueScope = std::make_unique<QObject>();
         window_ = std::make_unique<MainWindow>(zq::app::ProgramVersionText(), services_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -485,7 +493,7 @@ class MainWindowTest : public QObject {
             ClickOk(box);
         });
         Start();
-        QCOMPARE(boxes, 1);
+        QTRY_COMPARE(boxes, 1);  // the box comes after the run's end
         QVERIFY2(text.contains("Label13"), qPrintable(text));
         QVERIFY(!Engine().Running());
         for (const char* name : kLockedInputs) QVERIFY2(W(name)->isEnabled(), name);
@@ -629,12 +637,14 @@ class MainWindowTest : public QObject {
             modal->findChild<QPushButton*>("Command1")->click();
         });
         window_->MenuAction("version")->trigger();
+        QTRY_VERIFY(VisibleModals().isEmpty() && !first.isNull());
         window_->move(window_->pos() + QPoint(200, 150));
         WhenModal([&](QWidget* modal) {
             second = modal->pos();
             modal->findChild<QPushButton*>("Command1")->click();
         });
         window_->MenuAction("version")->trigger();
+        QTRY_VERIFY(VisibleModals().isEmpty() && !second.isNull());
         QVERIFY(!first.isNull() || !second.isNull());
         QCOMPARE(second, first);
     }
@@ -730,6 +740,7 @@ class MainWindowTest : public QObject {
         auto* start = W<QPushButton>("Command1");
         start->setFocus();
         QTest::keyClick(start, Qt::Key_Return);
+        WaitForTheRunsEnd();
         QCOMPARE(Text("Label30"), QStringLiteral("1"));
         QCOMPARE(Text("Label2"), QStringLiteral("1"));
         // The run ended by itself: Start has the focus again.
@@ -951,6 +962,7 @@ class MainWindowTest : public QObject {
             watch->start(5);
         });
         QTest::keyClick(start, Qt::Key_Return);
+        WaitForTheRunsEnd();
         QVERIFY2(runningLater, "Enter stopped the run");
         QCOMPARE(QApplication::focusWidget(), start);
     }

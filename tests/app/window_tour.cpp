@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <deque>
+#include <functional>
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
@@ -37,10 +38,11 @@ class TourServices : public zq::app::Services {
         draws.pop_front();
         return u;
     }
-    void PlaySoundCue(int, bool) override {
-        Settle(500);
-        if (duringCue) duringCue();
-        Settle(200);
+    void PlaySoundCue(int, bool, std::function<void()> finished) override {
+        QTimer::singleShot(500, [this] {
+            if (duringCue) duringCue();
+        });
+        QTimer::singleShot(700, std::move(finished));
     }
     void Exit() override {}
 
@@ -67,12 +69,17 @@ int main(int argc, char* argv[]) {
         window.screen()->grabWindow(0).save(folder.filePath(QString::fromUtf8(name)));
     };
     auto* start = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    // Start, and the run goes on from the event loop until it has ended.
+    const auto run = [&] {
+        start->click();
+        while (window.Engine().Running()) Settle(5);
+    };
 
     // Runs of 120, 150 and 101 spins, each ended by a fall: 123.67 on average.
     for (int spins : {120, 150, 101}) {
         services.draws.assign(static_cast<std::size_t>(spins - 1), SpinValue(kFifteenSpin));
         services.draws.insert(services.draws.end(), {SpinValue(kReplaySpin), LotteryDraw(1)});
-        start->click();
+        run();
     }
     shoot("1-average.png");
 
@@ -82,7 +89,7 @@ int main(int argc, char* argv[]) {
     services.draws = {SpinValue(kFifteenSpin), SpinValue(kMissSpin), LotteryDraw(1),
                       AddOnDraw(1000)};
     services.duringCue = [&] { shoot("2-cue.png"); };
-    start->click();
+    run();
     services.duringCue = nullptr;
     window.Engine().form().Check3.value = 1;
 
@@ -93,7 +100,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 999; ++i)
         services.draws.insert(services.draws.end(), {SpinValue(kCherrySpin), LotteryDraw(256)});
     services.draws.insert(services.draws.end(), {SpinValue(kReplaySpin), LotteryDraw(1)});
-    start->click();
+    run();
     shoot("3-cherries.png");
 
     // The widest figures the counters are made for.

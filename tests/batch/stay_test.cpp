@@ -40,6 +40,7 @@ TEST_P(StayMatchesEngine, StayByStay) {
         const double winsBefore = engine.form().Label31.Number();
         const double sumBefore = engine.streakSum();
         engine.Command1_Click();
+        ASSERT_EQ(engine.RunToEnd(), Halt::Ended) << engine.FailureText();
         const StayOutcome s = SimulateStay(bands, rng);
         SCOPED_TRACE("stay " + std::to_string(stay));
         ASSERT_EQ(s.spins, engine.spinCount());
@@ -55,7 +56,6 @@ TEST_P(StayMatchesEngine, StayByStay) {
     }
     // Both streams were used to the same point.
     EXPECT_EQ(platform.rng.Next(), rng.Next());
-    EXPECT_EQ(platform.errors, std::vector<std::string>{});
     if (c.rule == Rule::UntilFall) {
         EXPECT_GT(stayedAfterWin, 0) << "no stay with two wins";
     }

@@ -64,7 +64,7 @@ TEST_F(EngineFixture, MainBoardDisplaysForEverySetting) {
         {"348.596", "720.176", "7.298", "64.000", "243.628"},
     };
     for (int s = 0; s < 6; ++s) {
-        ASSERT_TRUE(form.Combo1.SetIndex(s));
+        form.Combo1.SetIndex(s);
         const TextBox* shown[] = {&form.Text7, &form.Text4, &form.Text2, &form.Text5, &form.Text13};
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(shown[i]->Text(), expected[s][i]) << "設定" << s + 1 << " " << shown[i]->name;
@@ -75,7 +75,7 @@ TEST_F(EngineFixture, SubBoardDisplaysForEverySetting) {
     const char* zelv[6] = {"4.655", "3.241", "2.438", "2.016", "1.652", "1.085"};
     const char* threshold[6] = {"55", "79", "105", "127", "155", "236"};
     for (int s = 0; s < 6; ++s) {
-        ASSERT_TRUE(form.Combo2.SetIndex(s));
+        form.Combo2.SetIndex(s);
         EXPECT_EQ(form.Text15.Text(), threshold[s]);
         EXPECT_EQ(form.Text19.Text(), zelv[s]) << "設定" << s + 1;
         EXPECT_EQ(form.Text1.Text(), "2.0");
@@ -125,15 +125,19 @@ TEST_P(RoleLotteries, StartsItsLotteryWithItsThresholdAndName) {
     const LotteryCase& c = GetParam();
     form.Check1.value = 1;
     form.Check2.value = 1;
-    platform.Add({LotteryDraw(c.threshold + 1)});
-    engine.RoleDraw(c.r);
-    EXPECT_FALSE(engine.stopRequest());
-    EXPECT_TRUE(form.Label22.visible) << "won above the threshold";
-    platform.Add({LotteryDraw(c.threshold)});
+    form.Check3.value = 0;  // a Zelv win ends the run too
+    platform.Add({SpinValue(c.r), LotteryDraw(c.threshold + 1)});
+    platform.Add({SpinValue(c.r), LotteryDraw(c.threshold)});
     if (c.r == kMissSpin) platform.Add({AddOnDraw(1)});
-    engine.RoleDraw(c.r);
+    platform.onYield = [&](int spin) {
+        if (spin != 2) return;
+        EXPECT_FALSE(engine.stopRequest());
+        EXPECT_TRUE(form.Label22.visible) << "won above the threshold";
+    };
+    platform.Run();
     EXPECT_TRUE(platform.draws.empty());
     EXPECT_FALSE(form.Label22.visible) << "not won at the threshold";
+    EXPECT_EQ(form.Label2.Caption(), "2");
     EXPECT_EQ(platform.messages, (std::vector<std::string>{c.message, c.message}));
     EXPECT_EQ(platform.titles.back(), "DODURUD");
 }
@@ -185,24 +189,39 @@ INSTANTIATE_TEST_SUITE_P(Lottery, ThresholdEdges,
 
 TEST_F(EngineFixture, PauseComesBeforeTheDrawEvenWhenTheLotteryCannotBeWon) {
     form.Check2.value = 1;
-    platform.Add({LotteryDraw(1)});
-    engine.SubBoardLottery(0, kZelvLottery, "ハズレ");
+    form.Text15.SetText("0");  // the Zelv lottery cannot be won
+    platform.Add({SpinValue(kMissSpin), LotteryDraw(1)});
+    platform.AddFall();
+    platform.Run();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0], "ゼル抽選です");
-    EXPECT_EQ(platform.draws_left_at_message[0], 1u);  // the draw was still to come
+    EXPECT_EQ(platform.draws_left_at_message[0], 3u);  // its draw and the fall were still to come
+    EXPECT_EQ(form.Label31.Caption(), "0");
     form.Check2.value = 0;
-    platform.Add({LotteryDraw(1)});
-    engine.SubBoardLottery(0, kZelvLottery, "ハズレ");
+    platform.Add({SpinValue(kMissSpin), LotteryDraw(1)});
+    platform.AddFall();
+    platform.Run();
     EXPECT_EQ(platform.messages.size(), 1u);  // unchecked: no pause
 }
 
 TEST_F(EngineFixture, TheRoleIsCountedBeforeItsLotteryPauses) {
     form.Check1.value = 1;
-    platform.Add({LotteryDraw(256)});
-    engine.RoleDraw(kReplaySpin);
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0], "リプレイの転落抽選です");
-    EXPECT_EQ(platform.counts_at_message[0], "1");
+    form.Combo3.SetIndex(1);
+    platform.AddFall();
+    engine.Command1_Click();
+    ASSERT_EQ(engine.Advance(10), Halt::Pause);
+    EXPECT_EQ(engine.PauseText(), "リプレイの転落抽選です");
+    EXPECT_TRUE(engine.LotteryPaused());
+    EXPECT_EQ(form.Label25.Caption(), "1");
+    EXPECT_EQ(form.Label2.Caption(), "1");
+    EXPECT_EQ(platform.draws.size(), 1u) << "the lottery is drawn after the pause";
+    EXPECT_EQ(form.Text14.Text(), "") << "the spin's entry comes after its lottery";
+    // Stop while the box is open: the spin still finishes when it is closed.
+    engine.Command2_Click();
+    EXPECT_EQ(engine.Advance(10), Halt::Ended);
+    EXPECT_TRUE(form.Label11.visible);
+    EXPECT_EQ(form.Text14.Text(), "1:リプ");
+    EXPECT_TRUE(platform.draws.empty());
 }
 
 TEST_F(EngineFixture, FallWinTouchesNoCounterNorTheLamp) {
@@ -240,7 +259,7 @@ TEST_F(EngineFixture, WorkedLotteryExample) {
     };
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(500)});
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label17.Caption(), "上乗せあり");
     EXPECT_EQ(form.Label39.Caption(), "8");
     EXPECT_EQ(engine.streakSum(), 11);
@@ -263,14 +282,14 @@ TEST_F(EngineFixture, WorkedLotteryExample) {
         }
     };
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(platform.cues.size(), 1u);  // no win in the second run
 }
 
 TEST_F(EngineFixture, ZelvWinWithoutContinueEndsTheRunAfterTheSpin) {
     form.Check3.value = 0;
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(300)});
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label2.Caption(), "1");
     EXPECT_EQ(form.Label41.Caption(), "3.00連");
     EXPECT_EQ(form.Text14.Text(), "1:ハズレ");  // the rest of the spin still ran
@@ -334,7 +353,7 @@ TEST_F(EngineFixture, HistoryWithTwentyFiveSpins) {
     platform.Add({SpinValue(kBigSpin)});
     platform.AddFifteenCoins(28);
     platform.AddFall();  // spin 30
-    engine.Command1_Click();
+    platform.Run();
     const std::string text = form.Text14.Text();
     EXPECT_EQ(text.substr(0, 11), "30:リプ\r\n");
     EXPECT_EQ(text.substr(text.size() - 9), "\r\n6:15枚");
@@ -345,13 +364,13 @@ TEST_F(EngineFixture, HistoryOffLeavesTheBoxEmptyAndNextRunStartsEmpty) {
     form.Combo3.SetIndex(2);
     platform.AddFifteenCoins(2);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Text14.Text(), "3:リプ\r\n2:15枚\r\n1:15枚");
     form.Combo3.SetIndex(0);
     platform.onYield = [&](int) { EXPECT_EQ(form.Text14.Text(), ""); };
     platform.AddFifteenCoins(3);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Text14.Text(), "");
 }
 
@@ -360,12 +379,12 @@ TEST_F(EngineFixture, HistoryOffLeavesTheBoxEmptyAndNextRunStartsEmpty) {
 TEST_F(EngineFixture, TwoRunsGiveTheirAverage) {
     platform.AddFifteenCoins(99);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label30.Caption(), "1");
     EXPECT_EQ(form.Label32.Caption(), "100.00");
     platform.AddFifteenCoins(300);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label30.Caption(), "2");
     EXPECT_EQ(form.Label32.Caption(), "200.50");
     EXPECT_EQ(engine.spinTotal(), 401);
@@ -386,7 +405,7 @@ TEST_F(EngineFixture, StopCompletesTheSpinInProgressAndUnlocksAtOnce) {
             EXPECT_TRUE(engine.Running());
         }
     };
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label2.Caption(), "3");
     EXPECT_EQ(form.Label27.Caption(), "1");
     EXPECT_EQ(form.Text14.Text().rfind("3:ハズレ\r\n2:BIG", 0), 0u) << form.Text14.Text();
@@ -406,7 +425,7 @@ TEST_F(EngineFixture, RunLocksExactlyTheSevenInputs) {
             EXPECT_TRUE(c->enabled) << c->name;
     };
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_TRUE(form.Command1.enabled);
     EXPECT_TRUE(form.Check3.enabled);
 }
@@ -414,7 +433,7 @@ TEST_F(EngineFixture, RunLocksExactlyTheSevenInputs) {
 TEST_F(EngineFixture, SpinCountShowsThePreviousRunUntilTheFirstSpin) {
     platform.AddFifteenCoins(4);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     platform.onYield = [&](int spin) {
         // The new run's first yield comes before its first spin.
         const char* expected = spin == 6 ? "5" : spin == 7 ? "1" : nullptr;
@@ -424,7 +443,7 @@ TEST_F(EngineFixture, SpinCountShowsThePreviousRunUntilTheFirstSpin) {
     };
     platform.AddFifteenCoins(1);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label2.Caption(), "2");
 }
 
@@ -434,7 +453,7 @@ TEST_F(EngineFixture, StopWhileIdleAndTheNextStartRunsNormally) {
     EXPECT_TRUE(form.Command1.enabled);
     platform.AddFifteenCoins(4);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label2.Caption(), "5");
 }
 
@@ -462,7 +481,7 @@ TEST_P(SoundCue, OncePerRunWithAWinAfterTheAverageBeforeTheUnlock) {
         platform.AddFall();
     }
     form.Label32.SetCaption("stale");
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(platform.cues, c.win ? std::vector<int>{101} : std::vector<int>{});
     if (c.win) {
         EXPECT_NE(platform.average_at_cue, "stale") << "cue before the average";
@@ -483,7 +502,7 @@ TEST_F(EngineFixture, SettingChangeClearsCrossRunFiguresButNotTheRunsCountsOrHis
     platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(300)});
     platform.Add({SpinValue(kBigSpin)});
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     ASSERT_EQ(form.Label31.Caption(), "1");
     for (ComboBox* combo : {&form.Combo1, &form.Combo2}) {
         combo->SetIndex(combo->Index());  // the same entry again still resets
@@ -504,6 +523,50 @@ TEST_F(EngineFixture, SettingChangeClearsCrossRunFiguresButNotTheRunsCountsOrHis
     EXPECT_EQ(engine.spinCount(), 3);
 }
 
+// ---------------------------------------------------------------- slices
+
+TEST_F(EngineFixture, ASliceRunsItsSpinsAndTheRunWaitsAtTheNextYield) {
+    platform.AddFifteenCoins(12);
+    EXPECT_EQ(engine.Advance(5), Halt::Ended) << "no run yet";
+    engine.Command1_Click();
+    EXPECT_TRUE(engine.Running());
+    EXPECT_EQ(form.Label2.Caption(), "0") << "Start draws nothing";
+    EXPECT_EQ(engine.Advance(5), Halt::Slice);
+    EXPECT_EQ(form.Label2.Caption(), "5");
+    EXPECT_EQ(engine.Advance(1), Halt::Slice);
+    EXPECT_EQ(form.Label2.Caption(), "6");
+    // Stop between two slices: the spin waiting at its yield is completed,
+    // then the run ends at the top of the next one, however large the slice.
+    engine.Command2_Click();
+    EXPECT_EQ(engine.Advance(1000), Halt::Ended);
+    EXPECT_EQ(form.Label2.Caption(), "7");
+    EXPECT_EQ(form.Label32.Caption(), "7.00");
+    EXPECT_EQ(platform.draws.size(), 5u);
+}
+
+TEST_F(EngineFixture, DuringTheCueStartStopAndTheListsWaitAndTheRunEndsAfterIt) {
+    form.Check3.value = 0;
+    platform.Add({SpinValue(kMissSpin), LotteryDraw(1), AddOnDraw(300)});
+    engine.Command1_Click();
+    ASSERT_EQ(engine.Advance(100), Halt::Cue);
+    EXPECT_TRUE(engine.CueDue());
+    EXPECT_TRUE(engine.Running());
+    EXPECT_EQ(form.Label32.Caption(), "1.00") << "the average is shown before the cue";
+    engine.Command2_Click();  // nothing to stop
+    engine.Command1_Click();  // no second run
+    EXPECT_FALSE(engine.Choose(form.Combo1, 2));
+    for (const Control* c : std::initializer_list<const Control*>{
+             &form.Command1, &form.Combo1, &form.Combo2, &form.Combo3, &form.Check1, &form.Check2,
+             &form.Check3})
+        EXPECT_FALSE(c->enabled) << c->name << " unlocked during the cue";
+    EXPECT_EQ(engine.Advance(100), Halt::Ended);
+    EXPECT_FALSE(engine.CueDue());
+    EXPECT_FALSE(engine.Running());
+    EXPECT_TRUE(form.Command1.enabled);
+    EXPECT_EQ(form.Label30.Caption(), "1");
+    EXPECT_EQ(form.Combo1.Index(), 0);
+}
+
 // ---------------------------------------------------------------- faults
 
 TEST_F(EngineFixture, StartAndSettingsAreRefusedUntilAStoppedRunHasEnded) {
@@ -511,18 +574,19 @@ TEST_F(EngineFixture, StartAndSettingsAreRefusedUntilAStoppedRunHasEnded) {
     platform.onYield = [&](int spin) {
         if (spin != 1) return;
         engine.Command2_Click();
-        engine.Command1_Click();  // refused: no nested run
-        EXPECT_FALSE(form.Combo1.SetIndex(3));
-        EXPECT_FALSE(form.Combo2.SetIndex(3));
-        EXPECT_FALSE(form.Combo3.SetIndex(0));
+        engine.Command1_Click();  // refused: no second run
+        EXPECT_FALSE(engine.Choose(form.Combo1, 3));
+        EXPECT_FALSE(engine.Choose(form.Combo2, 3));
+        EXPECT_FALSE(engine.Choose(form.Combo3, 0));
     };
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Combo1.Index(), 0);
     EXPECT_EQ(form.Combo2.Index(), 0);
     EXPECT_EQ(form.Label30.Caption(), "1");
     EXPECT_EQ(form.Label32.Caption(), "1.00");
     EXPECT_EQ(platform.yields, 1);
-    EXPECT_TRUE(form.Combo1.SetIndex(3));  // accepted once the run has ended
+    EXPECT_TRUE(engine.Choose(form.Combo1, 3));  // accepted once the run has ended
+    EXPECT_EQ(form.Label30.Caption(), "0");
 }
 
 // A field that no longer holds what the program wrote, and the spin that
@@ -549,7 +613,7 @@ TEST_P(FailureDuringARun, EndsItWithOneReportAndUnlocks) {
     form.Label32.SetCaption("untouched");
     field.SetText(c.text);
     platform.Add({SpinValue(c.spin)});
-    engine.Command1_Click();
+    platform.Run();
     ASSERT_EQ(platform.errors.size(), 1u);
     EXPECT_NE(platform.errors[0].find(c.mentions), std::string::npos) << platform.errors[0];
     EXPECT_FALSE(engine.Running());
@@ -561,7 +625,7 @@ TEST_P(FailureDuringARun, EndsItWithOneReportAndUnlocks) {
     // The program goes on: with the field mended, the next run works.
     field.SetText(before);
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(platform.errors.size(), 1u);
     EXPECT_EQ(form.Label2.Caption(), "1");
 }
@@ -580,18 +644,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EngineFixture, AnyOtherFailureAlsoEndsTheRunSoTheNextStartIsNotRefused) {
-    platform.AddFifteenCoins(1);
-    platform.onYield = [&](int spin) {
-        if (spin == 2) throw std::runtime_error("boom");
-    };
-    engine.Command1_Click();
+    platform.AddFifteenCoins(2);
+    platform.failAtDraw = 1;  // the random source fails at the second spin
+    platform.Run();
     ASSERT_EQ(platform.errors.size(), 1u);
     EXPECT_NE(platform.errors[0].find("boom"), std::string::npos);
     EXPECT_FALSE(engine.Running());
     EXPECT_TRUE(form.Command1.enabled);
-    platform.onYield = nullptr;
+    EXPECT_EQ(engine.Advance(1), Halt::Ended);
+    platform.failAtDraw = -1;
+    platform.draws.clear();
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label2.Caption(), "1");
 }
 
@@ -601,14 +665,14 @@ TEST_F(EngineFixture, ProgramEndingStopsTheRunWithoutItsEndStepsAndRefusesStart)
     platform.onYield = [&](int spin) {
         if (spin == 2) engine.SetEnding();
     };
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(form.Label2.Caption(), "1");  // the spin that was ending drew nothing
     EXPECT_TRUE(platform.cues.empty());
     EXPECT_EQ(form.Label32.Caption(), "0.00");
     EXPECT_FALSE(engine.Running());
     EXPECT_TRUE(engine.Ending());
 
-    engine.Command1_Click();  // nothing more runs
+    platform.Run();  // nothing more runs
     EXPECT_EQ(form.Label30.Caption(), "1");
     EXPECT_EQ(platform.yields, 2);
 }

@@ -25,7 +25,7 @@ TEST_F(EngineFixture, EachFinishedRunIsToldWithItsCountsAndEachWinsUnits) {
                   AddOnDraw(500), SpinValue(kMissSpin), LotteryDraw(56), SpinValue(kFifteenSpin),
                   SpinValue(kCherrySpin), LotteryDraw(65)});
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     ASSERT_EQ(recorder.runs.size(), 1u);
     const RunRecord& first = recorder.runs[0];
     EXPECT_EQ(first.spins, 8u);
@@ -41,7 +41,7 @@ TEST_F(EngineFixture, EachFinishedRunIsToldWithItsCountsAndEachWinsUnits) {
         if (yield == 10) engine.Command2_Click();  // during its second spin
     };
     platform.AddFifteenCoins(2);
-    engine.Command1_Click();
+    platform.Run();
     ASSERT_EQ(recorder.runs.size(), 2u);
     EXPECT_EQ(recorder.runs[1].spins, 2u);
     EXPECT_EQ(recorder.runs[1].zelvWins, 0u);
@@ -51,7 +51,7 @@ TEST_F(EngineFixture, EachFinishedRunIsToldWithItsCountsAndEachWinsUnits) {
     engine.SetRunObserver(nullptr);
     platform.onYield = nullptr;
     platform.AddFall();
-    engine.Command1_Click();
+    platform.Run();
     EXPECT_EQ(recorder.runs.size(), 2u);
 }
 

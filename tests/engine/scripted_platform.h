@@ -1,11 +1,12 @@
 #pragma once
-// A platform whose every draw is chosen by the test, and which records what
-// the engine asked of it.
+// A platform whose every draw is chosen by the test, and a driver of the run
+// that records what the engine asked for.
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,38 +18,63 @@ namespace zq::test {
 
 class ScriptedPlatform : public Platform {
   public:
-    void Yield() override {
-        ++yields;
-        if (onYield) onYield(yields);
-    }
     float Uniform() override {
         if (draws.empty()) {
             ADD_FAILURE() << "the test scripted too few draws";
             if (engine) engine->Command2_Click();
             return 0.99f;  // a 15-coin spin, a lost lottery
         }
+        if (failAtDraw >= 0 && drawsMade++ == failAtDraw) throw std::runtime_error("boom");
         float u = draws.front();
         draws.pop_front();
         return u;
     }
-    void ShowMessage(std::string_view text, std::string_view title) override {
-        messages.emplace_back(text);
-        titles.emplace_back(title);
-        events.push_back("message");
-        draws_left_at_message.push_back(draws.size());
-        if (engine) counts_at_message.push_back(engine->form().Label25.Caption());
-    }
-    void PlaySoundCue(int resource) override {
-        cues.push_back(resource);
-        events.push_back("cue");
-        if (engine) {
-            inputs_enabled_at_cue = engine->form().Command1.enabled;
-            average_at_cue = engine->form().Label32.Caption();
+
+    // Presses Start and drives the run to its end as the window does, one
+    // spin per slice, recording what the engine asked for: a yield before
+    // every spin (onYield), each pause box answered at once, the cue played
+    // at once, a failure reported.
+    void Run() {
+        engine->Command1_Click();
+        if (!engine->Running()) return;  // refused
+        Yield();                         // the first spin's yield
+        for (;;) {
+            switch (engine->Advance(1)) {
+                case Halt::Slice:
+                    Yield();
+                    break;
+                case Halt::Pause:
+                    ShowMessage(engine->PauseText());
+                    break;
+                case Halt::Cue:
+                    PlaySoundCue();
+                    break;
+                case Halt::Failed:
+                    errors.push_back(engine->FailureText());
+                    events.push_back("error");
+                    return;
+                case Halt::Ended:
+                    return;
+            }
         }
     }
-    void ReportError(std::string_view message) override {
-        errors.emplace_back(message);
-        events.push_back("error");
+
+    void Yield() {
+        ++yields;
+        if (onYield) onYield(yields);
+    }
+    void ShowMessage(const std::string& text) {
+        messages.push_back(text);
+        titles.emplace_back(kPauseTitle);
+        events.push_back("message");
+        draws_left_at_message.push_back(draws.size());
+        counts_at_message.push_back(engine->form().Label25.Caption());
+    }
+    void PlaySoundCue() {
+        cues.push_back(kCueResource);
+        events.push_back("cue");
+        inputs_enabled_at_cue = engine->form().Command1.enabled;
+        average_at_cue = engine->form().Label32.Caption();
     }
 
     // Appends draws: Spins(kMissSpin) etc.
@@ -62,6 +88,8 @@ class ScriptedPlatform : public Platform {
 
     Engine* engine = nullptr;
     std::deque<float> draws;
+    int failAtDraw = -1;  // this draw (0: the first) throws instead
+    int drawsMade = 0;
     std::function<void(int)> onYield;
     int yields = 0;
     std::vector<std::string> messages, titles, errors, events;

@@ -28,7 +28,9 @@ namespace {
 // The program's own draws, without its sound: a run here needs no cue.
 class QuietServices : public zq::app::ProgramServices {
   public:
-    void PlaySoundCue(int, bool) override {}
+    void PlaySoundCue(int, bool, std::function<void()> finished) override {
+        QTimer::singleShot(0, std::move(finished));
+    }
 };
 }  // namespace
 using zq::estimateui::EstimateWindow;
@@ -100,7 +102,11 @@ class EstimateWindowTest : public QObject {
         qFatal("no text in %s", name);
     }
     qulonglong Count(const char* field) { return E<QLineEdit>(field)->text().toULongLong(); }
-    void Start() { QTest::mouseClick(M<QPushButton>("Command1"), Qt::LeftButton); }
+    // Start, and the run goes on from the event loop until it has ended.
+    void Start() {
+        QTest::mouseClick(M<QPushButton>("Command1"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_->Engine().Running(), 15000);
+    }
 
   private slots:
     void initTestCase() {

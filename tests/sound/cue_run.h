@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
 
@@ -53,9 +54,19 @@ class TestOutput : public zq::sound::Output {
     std::unique_ptr<zq::sound::Output> real_;
 };
 
+// Plays the cue and returns once it has finished (the test's own wait).
+inline void PlayAndWait(zq::sound::CuePlayer& player, int resource, bool soundOn) {
+    QEventLoop loop;
+    bool finished = false;
+    player.PlaySoundCue(resource, soundOn, [&] {
+        finished = true;
+        loop.quit();
+    });
+    if (!finished) loop.exec();
+}
+
 class CueRunPlatform : public Platform {
   public:
-    void Yield() override { QCoreApplication::processEvents(); }
     float Uniform() override {
         if (draws.empty()) {
             problems << QStringLiteral("the test scripted too few draws");
@@ -66,20 +77,14 @@ class CueRunPlatform : public Platform {
         draws.pop_front();
         return u;
     }
-    void ShowMessage(std::string_view text, std::string_view) override {
-        problems << QStringLiteral("unexpected message: ") +
-                        QString::fromUtf8(text.data(), text.size());
-    }
-    void PlaySoundCue(int resource) override {
+    // The cue, as the window plays it: the run waits until it has finished.
+    void PlaySoundCue() {
         ++cues;
         if (onCue) onCue();
         cueAskedMs = clock.elapsed();
-        player->PlaySoundCue(resource, engine->form().sound.checked);
+        PlayAndWait(*player, kCueResource, engine->form().sound.checked);
         cueReturnedMs = clock.elapsed();
         inputsEnabledWhenCueReturned = engine->form().Command1.enabled;
-    }
-    void ReportError(std::string_view message) override {
-        problems << QStringLiteral("error: ") + QString::fromUtf8(message.data(), message.size());
     }
 
     qint64 CueMs() const { return cueReturnedMs - cueAskedMs; }
@@ -109,6 +114,26 @@ struct CueRun {
         platform.draws = std::move(draws);
         platform.clock.start();
         engine.Command1_Click();
+        for (;;) {
+            switch (engine.Advance(4096)) {
+                case Halt::Slice:
+                    QCoreApplication::processEvents();
+                    break;
+                case Halt::Pause:
+                    platform.problems << QStringLiteral("unexpected message: ") +
+                                             QString::fromStdString(engine.PauseText());
+                    break;
+                case Halt::Cue:
+                    platform.PlaySoundCue();
+                    break;
+                case Halt::Failed:
+                    platform.problems
+                        << QStringLiteral("error: ") + QString::fromStdString(engine.FailureText());
+                    return;
+                case Halt::Ended:
+                    return;
+            }
+        }
     }
     CueRunPlatform platform;
     Engine engine{platform, "test"};

@@ -73,7 +73,7 @@ class SoundCueTest : public QObject {
         const QByteArray before = player_->WaveBuffer();
         QElapsedTimer clock;
         clock.start();
-        player_->PlaySoundCue(101, false);
+        zq::test::PlayAndWait(*player_, 101, false);
         QVERIFY(clock.elapsed() < 500);
         QCOMPARE(output_->beeps, 0);
         QCOMPARE(output_->deviceQueries, 0);
@@ -84,7 +84,7 @@ class SoundCueTest : public QObject {
     // even loaded.
     void noDeviceBeepsOnce() {
         const QByteArray before = player_->WaveBuffer();
-        player_->PlaySoundCue(101, true);
+        zq::test::PlayAndWait(*player_, 101, true);
         QCOMPARE(output_->deviceQueries, 1);
         QCOMPARE(output_->beeps, 1);
         QCOMPARE(player_->WaveBuffer(), before);
@@ -128,13 +128,14 @@ class SoundCueTest : public QObject {
         QFETCH(QByteArray, bytes);
         output_->forcedDevice = true;
         // Make the buffer hold something known: the broken sound first.
-        player_->PlayWaveResource(102);
+        player_->PlayWaveResource(102, nullptr);
+        QTRY_VERIFY(!player_->Playing());
         const QByteArray held = player_->WaveBuffer();
         QVERIFY(!held.isEmpty());
 
         QElapsedTimer clock;
         clock.start();
-        player_->PlaySoundCue(resource, true);
+        zq::test::PlayAndWait(*player_, resource, true);
         QVERIFY2(clock.elapsed() < 2500, "a sound that cannot be played must not be waited for");
         QCOMPARE(output_->beeps, 0);
         QCOMPARE(player_->WaveBuffer(), replacesBuffer ? bytes : held);
@@ -146,7 +147,7 @@ class SoundCueTest : public QObject {
         output_->forcedDevice = true;
         QElapsedTimer clock;
         clock.start();
-        player_->PlaySoundCue(101, true);
+        zq::test::PlayAndWait(*player_, 101, true);
         QVERIFY2(clock.elapsed() < 500,
                  qPrintable(QStringLiteral("held %1 ms").arg(clock.elapsed())));
         QCOMPARE(output_->beeps, 0);
@@ -166,7 +167,7 @@ class SoundCueTest : public QObject {
         zq::sound::CuePlayer player(silent);
         QElapsedTimer clock;
         clock.start();
-        player.PlaySoundCue(101, true);
+        zq::test::PlayAndWait(player, 101, true);
         const qint64 held = clock.elapsed();
         QVERIFY2(held >= 2999 + zq::sound::CuePlayer::kEndMarginMs - 50 &&
                      held < 2999 + zq::sound::CuePlayer::kEndMarginMs + 1000,

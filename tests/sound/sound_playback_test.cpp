@@ -211,7 +211,7 @@ class SoundPlaybackTest : public QObject {
             QVERIFY(!run.engine.wonThisRun());
             QCOMPARE(run.platform.cues, 0);
         } else {
-            player_->PlaySoundCue(102, true);
+            zq::test::PlayAndWait(*player_, 102, true);
         }
         const qint64 elapsed = clock.elapsed();
         const Loudness heard = Measure(recorder.Stop());
@@ -222,20 +222,24 @@ class SoundPlaybackTest : public QObject {
         QVERIFY(run.engine.form().Command1.enabled);
     }
 
-    // The program ending while the cue plays (its event loops told to
-    // quit): the sound stops and the cue returns at once.
+    // The program ending while the cue plays stops the player: the sound
+    // stops at once and nobody is told of an end that did not come.
     void theProgramsEndCutsTheCueShort() {
-        QElapsedTimer clock;
-        QTimer::singleShot(1000, [] { QCoreApplication::exit(0); });
-        clock.start();
-        player_->PlaySoundCue(101, true);
-        const qint64 held = clock.elapsed();
-        // Let this test's own event loops run again.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-        qInfo("ended 1000 ms into the cue: returned after %lld ms", held);
-        QVERIFY2(held >= 950 && held <= 1000 + 300,
-                 qPrintable(QStringLiteral("returned after %1 ms").arg(held)));
+        MonitorRecorder recorder;
+        QString why;
+        QVERIFY2(recorder.Start(&why), qPrintable(why));
+        bool finished = false;
+        player_->PlaySoundCue(101, true, [&] { finished = true; });
+        QVERIFY(player_->Playing());
+        QTest::qWait(1000);
+        player_->Stop();
+        QVERIFY(!player_->Playing());
+        QTest::qWait(500);
+        const Loudness heard = Measure(recorder.Stop());
+        qInfo("stopped 1000 ms into the cue: %.2f s of sound", heard.soundSeconds);
+        QVERIFY(!finished);
+        QVERIFY2(heard.spanSeconds <= 1.3,
+                 qPrintable(QStringLiteral("sound lasted %1 s").arg(heard.spanSeconds)));
     }
 
     // The audio server goes away mid-session: the next cue is the beep,
@@ -249,7 +253,7 @@ class SoundPlaybackTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!zq::sound::MakeSystemOutput()->HasDevice(), 5000);
         QElapsedTimer clock;
         clock.start();
-        player_->PlaySoundCue(101, true);
+        zq::test::PlayAndWait(*player_, 101, true);
         qInfo("server gone: the cue beeped %d time(s) in %lld ms", output_->beeps, clock.elapsed());
         QCOMPARE(output_->beeps, 1);
         QVERIFY(clock.elapsed() < 500);
@@ -265,7 +269,7 @@ class SoundPlaybackTest : public QObject {
         QString why;
         QVERIFY2(recorder.Start(&why), qPrintable(why));
         clock.restart();
-        player_->PlaySoundCue(101, true);
+        zq::test::PlayAndWait(*player_, 101, true);
         const qint64 held = clock.elapsed();
         const Loudness heard = Measure(recorder.Stop());
         qInfo("server back: %.2f s of sound, the cue held %lld ms", heard.soundSeconds, held);

@@ -85,20 +85,15 @@ inline constexpr BandEdge kBandEdges[] = {
     {6, 10553, Role::FifteenCoin},
 };
 
-// The engine's platform without a window: every draw comes from one seeded
-// stream, as the batch simulator draws them; a yield, a pause and the sound
-// cue do nothing, and failures are kept for the test to look at.
+// The engine's random source without a window: every draw comes from one
+// seeded stream, as the batch simulator draws them (Engine::RunToEnd drives
+// the runs).
 class StreamPlatform : public Platform {
   public:
     explicit StreamPlatform(std::uint64_t seed) : rng(seed) {}
-    void Yield() override {}
     float Uniform() override { return rng.Uniform24(); }
-    void ShowMessage(std::string_view, std::string_view) override {}
-    void PlaySoundCue(int) override {}
-    void ReportError(std::string_view message) override { errors.emplace_back(message); }
 
     Xoshiro256pp rng;
-    std::vector<std::string> errors;
 };
 
 }  // namespace zq::test
