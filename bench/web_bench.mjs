@@ -2,7 +2,8 @@
 // native programs, measured in one run on the same machine:
 //   simulator: the window's run loop through Start, settings 1/1,
 //              "転落するまで続行" checked, no history, no sound (engine_bench
-//              RunLoop/HistoryOff natively; in the page with its turns);
+//              RunLoop/HistoryOff natively; in the page stepped in slices
+//              with the browser's turns between them);
 //   batch:     stays of settings 1/1 until the fall on one thread
 //              (batch_bench Batch/OneThread natively; in the page the
 //              worker's functions).
@@ -73,9 +74,19 @@ async function web() {
     await page.selectOption('#Combo3', { index: 0 });  // 表示なし
     await page.uncheck('#sound');  // a winning run would otherwise wait for the cue
     const cpuBefore = childrenCpuSeconds();
+    // Runs back to back in slices of 12 ms, as the page drives a run, with
+    // the browser's turn (a message to the page itself) between them.
     const sim = await page.evaluate((ms) => new Promise((done) => {
-      zq.zqBenchDone = (spins, took) => done({ spins, took });
-      zq._zq_bench_simulator(ms);
+      const turns = new MessageChannel();
+      const start = performance.now();
+      let spins = 0;
+      turns.port1.onmessage = () => {
+        spins += zq._zq_bench_simulator_slice(12);
+        const took = performance.now() - start;
+        if (took < ms) turns.port2.postMessage(0);
+        else done({ spins, took });
+      };
+      turns.port2.postMessage(0);
     }), SECONDS * 1000);
     const cpu = childrenCpuSeconds() - cpuBefore;
     const simulator = { wall: sim.spins / (sim.took / 1000), cpu: sim.spins / cpu };

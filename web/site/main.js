@@ -14,7 +14,7 @@ import * as estimate from './estimate.js';
 const PANELS = { sim: simulator, compare, batch, estimate };
 
 async function start() {
-  await loadModule(simulator.hooks);
+  await loadModule();
   for (const panel of Object.values(PANELS)) panel.wire();
   const showTab = wireTabs(Object.fromEntries(Object.entries(PANELS).map(([id, panel]) => [id, panel.show])));
   $('loading').hidden = true;

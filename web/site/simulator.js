@@ -67,7 +67,7 @@ function runEnded() {
   if (s.focus === 'Command1' && !$('sim').hidden) $('Command1').focus();
 }
 
-// The pre-lottery pause: an in-page modal dialog; the run waits until OK.
+// The pre-lottery pause: an in-page modal dialog; the run goes on after OK.
 function showMessage(text, title) {
   return new Promise((resolve) => {
     const dialog = $('pause');
@@ -84,20 +84,53 @@ function showError(message) {
   if (!$('error').open) $('error').showModal();
 }
 
-// What the module calls back during a run.
-export const hooks = {
-  zqDraw: draw,
-  zqRunEnded: runEnded,
-  zqShowMessage: showMessage,
-  zqPlayCue: () => playCue(draw),
-  zqShowError: showError,
-};
+// A turn of the browser's event loop (clicks on Stop, repainting): a
+// message to ourselves is a new task, queued behind the clicks and timers
+// already waiting, with none of the timers' 4 ms clamp.
+const turns = new MessageChannel();
+let turnTaken = null;
+turns.port1.onmessage = () => turnTaken?.();
+function browsersTurn() {
+  return new Promise((resolve) => {
+    turnTaken = resolve;
+    turns.port2.postMessage(0);
+  });
+}
+
+// How long the spins run between two turns of the browser.
+const SLICE_MS = 12;
+
+// Drives the run that Start began, from the page's own event loop: slices of
+// spins with the browser's turn between them; a pause box, the cue and a
+// failure are shown without holding anything, and the run goes on once they
+// are done.
+async function drive() {
+  const module = zq();
+  const halts = callJson('zq_sim_halts');
+  const haltText = () => module.UTF8ToString(module._zq_sim_halt_text());
+  for (;;) {
+    const halt = module._zq_sim_step(SLICE_MS);
+    if (halt === halts.slice) {
+      draw();
+      await browsersTurn();
+    } else if (halt === halts.pause) {
+      draw();  // the page shows the spin that led to the pause
+      await showMessage(haltText(), module.UTF8ToString(module._zq_sim_pause_title()));
+    } else if (halt === halts.cue) {
+      if (draw().sound) await playCue(draw);
+    } else {
+      if (halt === halts.failed) showError(haltText());
+      runEnded();
+      return;
+    }
+  }
+}
 
 export function wire() {
   const module = zq();
   $('Command1').addEventListener('click', () => {
     prepareAudio();
-    module._zq_sim_start();
+    if (module._zq_sim_start()) drive();
     draw();
   });
   $('Command2').addEventListener('click', () => {

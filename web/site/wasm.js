@@ -4,9 +4,9 @@
 
 let instance = null;
 
-// Loads the module with the page's hooks (the run's callbacks).
-export async function loadModule(hooks) {
-  instance = await createZqModule(hooks);
+// Loads the module.
+export async function loadModule() {
+  instance = await createZqModule();
   // Reachable from the browser's console (and the browser tests) as `zq`.
   globalThis.zq = instance;
   return instance;

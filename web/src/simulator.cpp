@@ -13,10 +13,6 @@
 namespace zq::web {
 
 namespace {
-EM_JS(void, zq_js_run_ended, (), {
-    if (Module.zqRunEnded) Module.zqRunEnded();
-});
-
 std::string RGB(std::uint32_t bgr) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string s = "#";
@@ -29,9 +25,7 @@ std::string RGB(std::uint32_t bgr) {
 }
 }  // namespace
 
-Simulator::Simulator()
-    : platform([this] { return engine.form().sound.checked; }),
-      engine(platform, MakeVersionText(version::kMajor, version::kMinor)) {
+Simulator::Simulator() : engine(platform, MakeVersionText(version::kMajor, version::kMinor)) {
     engine.Form_Load();
 }
 
@@ -40,9 +34,13 @@ Simulator& TheSimulator() {
     return sim;
 }
 
-void StartRun(Simulator& sim) {
-    sim.engine.Command1_Click();
-    zq_js_run_ended();
+Halt Step(Simulator& sim, double ms) {
+    const double start = emscripten_get_now();
+    Halt halt;
+    do {
+        halt = sim.engine.Advance(kSliceSpins);
+    } while (halt == Halt::Slice && emscripten_get_now() - start < ms);
+    return halt;
 }
 
 }  // namespace zq::web
@@ -118,10 +116,49 @@ EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
     return w.Text().c_str();
 }
 
-// Start: the run goes on while the browser takes its turns; the page hears
-// of its end through Module.zqRunEnded. Refused while a run is going.
-EMSCRIPTEN_KEEPALIVE void zq_sim_start() {
-    zq::web::StartRun(TheSimulator());
+// Start: begins a run, which the page then drives with zq_sim_step. Returns
+// 1 when a run began, 0 when Start was refused (a run still going).
+EMSCRIPTEN_KEEPALIVE int zq_sim_start() {
+    auto& engine = TheSimulator().engine;
+    if (engine.Running()) return 0;
+    engine.Command1_Click();
+    return engine.Running() ? 1 : 0;
+}
+
+// Drives the run for about `ms` milliseconds and says why it stopped
+// (zq_sim_halts names the numbers): "slice", the time is used (call again
+// after the browser's turn); "pause", a pause box (zq_sim_halt_text, titled
+// zq_sim_pause_title; call again once it is closed); "cue", the run has
+// ended with a win (play the cue, then call again); "failed" (report
+// zq_sim_halt_text); "ended", no run is going.
+EMSCRIPTEN_KEEPALIVE int zq_sim_step(double ms) {
+    return static_cast<int>(zq::web::Step(TheSimulator(), ms));
+}
+
+// Why zq_sim_step stopped, by name: {"slice": 0, "pause": 1, ...}, so that
+// the page keeps no copy of the numbers.
+EMSCRIPTEN_KEEPALIVE const char* zq_sim_halts() {
+    static zq::web::JsonWriter w;
+    w.Clear();
+    w.BeginObject();
+    w.Key("slice").Int(static_cast<int>(zq::Halt::Slice));
+    w.Key("pause").Int(static_cast<int>(zq::Halt::Pause));
+    w.Key("cue").Int(static_cast<int>(zq::Halt::Cue));
+    w.Key("failed").Int(static_cast<int>(zq::Halt::Failed));
+    w.Key("ended").Int(static_cast<int>(zq::Halt::Ended));
+    w.EndObject();
+    return w.Text().c_str();
+}
+
+// The pause box's text after "pause", the failure's after "failed".
+EMSCRIPTEN_KEEPALIVE const char* zq_sim_halt_text() {
+    const auto& engine = TheSimulator().engine;
+    return engine.Running() ? engine.PauseText().c_str() : engine.FailureText().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zq_sim_pause_title() {
+    static const std::string title(zq::kPauseTitle);
+    return title.c_str();
 }
 
 // Stop.
@@ -138,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE int zq_sim_choose(int combo, int index) {
     if (combo < 1 || combo > 3) return 0;
     zq::ComboBox& box = *boxes[combo - 1];
     if (!box.enabled || index < 0 || index >= static_cast<int>(box.items.size())) return 0;
-    return box.SetIndex(index) ? 1 : 0;
+    return TheSimulator().engine.Choose(box, index) ? 1 : 0;
 }
 
 // A click on Check1..Check3 (box 1..3) sets its value (0 or 1).
