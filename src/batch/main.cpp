@@ -2,7 +2,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 
 #include "batch/cli.h"
 #include "cli/terminal.h"
@@ -23,10 +22,10 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    zq::cli::UseUtf8Console();
+    zq::cli::StandardStreams streams;  // Japanese text shows right in a Windows console
     std::signal(SIGINT, OnInterrupt);
     zq::batch::CommandContext context;
     context.showProgress = zq::cli::StderrIsTerminal();
     context.interrupts = &interrupts;
-    return zq::batch::RunCommand(argc, argv, std::cout, std::cerr, context);
+    return zq::batch::RunCommand(argc, argv, streams.Out(), streams.Err(), context);
 }
