@@ -1,7 +1,7 @@
 # The two commands of the project:
 #   make run    install what is missing to build and run, build, start the program
 #   make test   install that and the test tools, build, run the whole test suite
-.PHONY: all deps test-deps build program run test bench web web-bench package format clean
+.PHONY: all deps package-deps test-deps build program run test bench web web-bench package format clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -10,6 +10,10 @@ all: build
 # What building and running the program need.
 deps:
 	@bash scripts/install-deps.sh
+
+# That, plus the tools that make the Debian package.
+package-deps:
+	@bash scripts/install-deps.sh --package
 
 # That, plus the tools of the test suite and the benchmarks.
 test-deps:
@@ -48,9 +52,14 @@ web-bench: build web
 	npm ci --no-audit --no-fund
 	node bench/web_bench.mjs
 
-# The Debian package, from the release tree: build/release/package/zqsim_*.deb
-package: build
-	cd build/release && cpack -G DEB -B package
+# The Debian package, from the program's own tree (no tests, no benchmarks):
+# build/program/package/zqsim_*.deb. Its maintainer comes from DEBFULLNAME
+# and DEBEMAIL (or ZQ_PACKAGE_MAINTAINER). `make test` builds and checks the
+# package from the release tree too.
+package: package-deps
+	cmake --preset program $(if $(ZQ_PACKAGE_MAINTAINER),"-DZQ_PACKAGE_MAINTAINER=$(ZQ_PACKAGE_MAINTAINER)")
+	cmake --build --preset program -j $(JOBS)
+	cd build/program && cpack -G DEB -B package
 
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

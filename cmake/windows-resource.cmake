@@ -13,3 +13,14 @@ function(zq_windows_resource out)
   configure_file(${ZQ_RESOURCES_DIR}/zqsim.rc.in ${CMAKE_CURRENT_BINARY_DIR}/zqsim.rc @ONLY NEWLINE_STYLE CRLF)
   set(${out} ${CMAKE_CURRENT_BINARY_DIR}/zqsim.rc PARENT_SCOPE)
 endfunction()
+
+# zq_command_resource(<target> <description>): the icon and the version
+# information of a command (resources/command.rc.in), in its program file.
+function(zq_command_resource target description)
+  set(ZQ_COMMAND ${target})
+  set(ZQ_COMMAND_DESCRIPTION "${description}")
+  set(ZQ_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
+  configure_file(${ZQ_RESOURCES_DIR}/command.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY
+                 NEWLINE_STYLE CRLF)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+endfunction()

@@ -2,9 +2,10 @@
 # Installs the Debian packages the project needs. Idempotent: packages
 # already present are not fetched again.
 #
-#   scripts/install-deps.sh          what building and running the program need
-#   scripts/install-deps.sh --test   that, plus the tools of the test suite
-#   scripts/install-deps.sh --web    what building the web edition needs
+#   scripts/install-deps.sh            what building and running the program need
+#   scripts/install-deps.sh --package  that, plus what making the Debian package needs
+#   scripts/install-deps.sh --test     that, plus the tools of the test suite
+#   scripts/install-deps.sh --web      what building the web edition needs
 #
 # Each group says what its packages are for; add a package to the group of
 # the step that needs it, with a word on why.
@@ -21,12 +22,19 @@ RUN_PACKAGES=(
   libpulse-dev                 # the sound cue plays through PulseAudio's simple API (pulse_output.cpp)
 )
 
+# Making the Debian package (make package) from the program's tree.
+PACKAGE_PACKAGES=(
+  help2man                     # manual pages made from each command's --help
+  dpkg-dev file                # cpack's dependencies of the package: dpkg-shlibdeps, and file to find the programs
+)
+
 # The web edition (make web): Debian's WebAssembly toolchain; its optimizer
 # runs on node-acorn.
 WEB_PACKAGES=(emscripten node-acorn)
 
 # The test suite, the benchmarks and looking at the program.
 TEST_PACKAGES=(
+  "${PACKAGE_PACKAGES[@]}"     # the package is built and checked with the rest
   "${WEB_PACKAGES[@]}"         # the web edition is built and tested with the rest
   chromium                     # its browser tests (driven by playwright-core from npm)
   clang-format                 # the committed format is checked by a test
@@ -38,19 +46,20 @@ TEST_PACKAGES=(
   openbox x11-utils            # a real window manager for the frame test; xwininfo/xprop read its frame
   adwaita-qt6                  # a second desktop style (Adwaita-Dark) the window is tested under
   xdotool                      # find, drive and close the program's window on that display
-  help2man                     # manual pages made from each command's --help
+  man-db                       # each manual page is rendered with man -l and checked
   desktop-file-utils appstream # validators of the desktop entry and the metainfo
-  lintian                      # checks the Debian package (cpack uses dpkg-shlibdeps from dpkg-dev)
+  lintian                      # checks the Debian package
   g++-mingw-w64-x86-64-posix   # the Windows cross build of the Qt-free parts (posix threads)
   wine64                       # runs the Windows build's tests and commands
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")
 case "${1:-}" in
+  --package) PACKAGES+=("${PACKAGE_PACKAGES[@]}") ;;
   --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
   --web) PACKAGES=(cmake ninja-build "${WEB_PACKAGES[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test|--web]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--package|--test|--web]" >&2; exit 2 ;;
 esac
 
 missing=()

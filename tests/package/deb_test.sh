@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package, as a distribution and a user meet it:
 #   1. cpack builds it from the build tree;
-#   2. lintian finds no error and no warning (each one we accept is overridden
-#      in resources/package/lintian-overrides with its reason);
+#   2. lintian, with every tag down to the pedantic ones shown (-I --pedantic),
+#      finds no tag at all but those overridden, each with its reason, in
+#      resources/package/lintian-overrides (installed with the package);
 #   3. it is installed: with dpkg -i when we are root (CI machines are
 #      disposable; it is removed again at the end), otherwise unpacked into a
 #      temporary root;
@@ -44,8 +45,11 @@ echo "$deb ($(du -k "$deb" | cut -f1) kB)"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 echo "== lintian"
-lintian --info --display-info --fail-on error,warning "$deb" | tee "$work/lintian.log"
-echo "lintian: $(grep -c '^[EW]:' "$work/lintian.log" || true) errors and warnings"
+# An override that no longer matches a tag is reported (unused-override, at
+# the info level) and fails the run too.
+lintian --info --display-info --pedantic --fail-on error,warning,info,pedantic "$deb" |
+    tee "$work/lintian.log"
+echo "lintian: $(grep -c '^[EWIXP]:' "$work/lintian.log" || true) tags beyond the overridden ones"
 
 echo "== install"
 if [ "$(id -u)" -eq 0 ] && command -v dpkg >/dev/null; then
@@ -76,7 +80,7 @@ cat >"$work/opener/xdg-open" <<OPENER
 OPENER
 chmod +x "$work/opener/xdg-open"
 PATH="$work/opener:$PATH" XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER=none QT_QPA_PLATFORM=xcb \
-    "$root/usr/bin/zqsim" >"$work/app.log" 2>&1 &
+    "$root/usr/games/zqsim" >"$work/app.log" 2>&1 &
 app=$!
 window=""
 for _ in $(seq 200); do
@@ -99,7 +103,7 @@ xdotool key alt+h
 sleep 0.3
 xdotool key r
 for _ in $(seq 100); do [ -s "$work/opened" ] && break; sleep 0.05; done
-want_dir=$(cd "$root/usr/bin" && pwd -P)
+want_dir=$(cd "$root/usr/games" && pwd -P)
 want_file=$(cd "$root/usr/share/doc/$package" && pwd -P)/readme.txt
 if [ "$(sed -n 1p "$work/opened" 2>/dev/null)" != "$want_dir" ] ||
    [ "$(sed -n 2p "$work/opened" 2>/dev/null)" != "$want_file" ]; then

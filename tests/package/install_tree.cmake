@@ -11,8 +11,9 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected
-  usr/bin/zqsim
+  usr/games/zqsim
   usr/bin/zqsim-batch
+  usr/share/lintian/overrides/${PACKAGE}
   usr/share/doc/${PACKAGE}/readme.txt
   usr/share/doc/${PACKAGE}/copyright
   usr/share/doc/${PACKAGE}/changelog.gz
@@ -22,10 +23,14 @@ set(expected
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
-# Every command has its manual page.
+# Every command has its manual page: section 1, and 6 for the game.
 file(GLOB commands RELATIVE ${WORK}/usr/bin ${WORK}/usr/bin/*)
 foreach(command ${commands})
   list(APPEND expected usr/share/man/man1/${command}.1.gz)
+endforeach()
+file(GLOB games RELATIVE ${WORK}/usr/games ${WORK}/usr/games/*)
+foreach(game ${games})
+  list(APPEND expected usr/share/man/man6/${game}.6.gz)
 endforeach()
 # Commands that come and go with the build's options.
 foreach(optional zqsim-estimate)
@@ -51,7 +56,7 @@ if(problems)
 endif()
 
 # The installed program answers --version without a display.
-execute_process(COMMAND ${WORK}/usr/bin/zqsim --version RESULT_VARIABLE status OUTPUT_VARIABLE out)
+execute_process(COMMAND ${WORK}/usr/games/zqsim --version RESULT_VARIABLE status OUTPUT_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^zqsim \\(Zelvona Quindo Simulator\\) ${VERSION}\n")
   message(FATAL_ERROR "installed zqsim --version: status ${status}, output: ${out}")
 endif()

@@ -14,8 +14,8 @@ fail() { echo "man_pages: $*" >&2; problems=$((problems + 1)); }
 
 for command in "$@"; do
     name=$(basename "$command")
-    page="$pages/$name.1.gz"
-    [ -f "$page" ] || { fail "$name: no page $page"; continue; }
+    page=$(ls "$pages/$name".[16].gz 2>/dev/null | head -n1 || true)
+    [ -n "$page" ] || { fail "$name: no page in $pages"; continue; }
     text=$(man -l "$page" 2>&1 | col -b)
     help=$(QT_QPA_PLATFORM=offscreen "$command" --help)
     echo "== $name: $(printf '%s\n' "$text" | wc -l) lines"
