@@ -38,6 +38,19 @@ std::wstring StringValue(std::vector<unsigned char>& info, const std::wstring& n
     return std::wstring(static_cast<const wchar_t*>(value));
 }
 
+// The fixed file and product version: the project's major.minor.patch.0.
+void ExpectProjectVersion(std::vector<unsigned char>& info) {
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>(zq::version::kMajor << 16 | zq::version::kMinor));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(zq::version::kPatch << 16));
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+}
+
 TEST(WindowsResources, HoldTheCueSoundAsWave101) {
     HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(101), L"WAVE");
     ASSERT_NE(found, nullptr);
@@ -58,14 +71,9 @@ TEST(WindowsResources, HoldTheProgramIcon) {
 TEST(WindowsResources, HoldTheVersionInformation) {
     std::vector<unsigned char> info = OwnVersionInfo();
     ASSERT_FALSE(info.empty());
+    ExpectProjectVersion(info);
     void* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
-    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    EXPECT_EQ(fixed->dwFileVersionMS,
-              static_cast<DWORD>(zq::version::kMajor << 16 | zq::version::kMinor));
-    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(zq::version::kPatch << 16));
-    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
 
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
     ASSERT_EQ(length, 4u);
@@ -121,13 +129,7 @@ TEST(CommandResources, HoldTheIconAndTheVersionInformation) {
 
         std::vector<unsigned char> info = VersionInfo(file.c_str());
         ASSERT_FALSE(info.empty());
-        void* value = nullptr;
-        UINT length = 0;
-        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
-        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-        EXPECT_EQ(fixed->dwFileVersionMS,
-                  static_cast<DWORD>(zq::version::kMajor << 16 | zq::version::kMinor));
-        EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(zq::version::kPatch << 16));
+        ExpectProjectVersion(info);
         // The release version as the command's --version states it.
         const std::wstring text(
             zq::version::kText,
