@@ -64,18 +64,23 @@ std::optional<estimate::Posterior> PosteriorView::Show(const estimate::Observati
                     .arg(board ? QStringLiteral("サブ基板") : QStringLiteral("メイン基板"),
                          SettingName(i), p ? PercentText(v) : QString()));
         }
+    // A board whose top is shared names no winner.
+    const auto top = [](const estimate::Dist& d, int at, const QString& board) {
+        const double best = d[static_cast<std::size_t>(at)];
+        int shared = 0;
+        for (double v : d) shared += std::abs(v - best) <= 1e-12 * best;
+        return shared > 1
+                   ? board + QStringLiteral(" 差なし")
+                   : QStringLiteral("%1 %2 (%3)").arg(board, SettingName(at), PercentText(best));
+    };
     if (!p)
         best_->setText(QStringLiteral("この記録では推定できません"));
     else if (none)
         best_->setText(QStringLiteral("まだ記録がありません"));
     else
-        best_->setText(QStringLiteral("最有力: メイン %1 (%2) × サブ %3 (%4) = %5")
-                           .arg(SettingName(p->topMain),
-                                PercentText(p->main[static_cast<std::size_t>(p->topMain)]),
-                                SettingName(p->topSub),
-                                PercentText(p->sub[static_cast<std::size_t>(p->topSub)]),
-                                PercentText(p->pairs[static_cast<std::size_t>(p->topMain)]
-                                                    [static_cast<std::size_t>(p->topSub)])));
+        best_->setText(QStringLiteral("最有力: %1 × %2")
+                           .arg(top(p->main, p->topMain, QStringLiteral("メイン")),
+                                top(p->sub, p->topSub, QStringLiteral("サブ"))));
     return p;
 }
 

@@ -158,6 +158,13 @@ class CountingWindowTest : public QObject {
         QCOMPARE(W<QLabel>("best")->text(), best);
     }
 
+    void aTieNamesNoWinner() {
+        Tap("リプレイ");  // the same odds under every setting
+        QCOMPARE(W<QLabel>("best")->text(), QStringLiteral("最有力: メイン 差なし × サブ 差なし"));
+        Tap("BIG");  // setting 6 has more BIG
+        QVERIFY(W<QLabel>("best")->text().startsWith(QStringLiteral("最有力: メイン 設定６")));
+    }
+
     void impossibleTapsAreRefusedInJapanese() {
         Tap("ゼル当選");  // no miss yet
         QCOMPARE(Events(), std::size_t(0));
