@@ -13,6 +13,7 @@
 #include "estimate/input.h"
 #include "estimate/spins_needed.h"
 #include "json_writer.h"
+#include "posterior_json.h"
 
 namespace {
 
@@ -84,12 +85,6 @@ InputTexts Texts() {
 void WriteFields(zq::web::JsonWriter& w, const char* key, const std::vector<FieldId>& fields) {
     w.Key(key).BeginArray();
     for (const FieldId& f : fields) w.Int(FieldNumber(f));
-    w.EndArray();
-}
-
-void WriteDist(zq::web::JsonWriter& w, const char* key, const Dist& d) {
-    w.Key(key).BeginArray();
-    for (const double p : d) w.Number(p);
     w.EndArray();
 }
 
@@ -177,17 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
     }
     const Posterior post = ComputePosterior(read.observation, read.prior);
     w.BeginObject();
-    WriteDist(w, "main", post.main);
-    WriteDist(w, "sub", post.sub);
-    w.Key("pairs").BeginArray();
-    for (const Dist& row : post.pairs) {
-        w.BeginArray();
-        for (const double p : row) w.Number(p);
-        w.EndArray();
-    }
-    w.EndArray();
-    w.Key("top_main").Int(post.topMain);
-    w.Key("top_sub").Int(post.topSub);
+    zq::web::WritePosterior(w, post);
     w.Key("no_data").Bool(read.observation.spins == 0);
     w.Key("units_left_out").Bool(UnitsTypedButLeftOut(typed));
     if (withNeeded) {
