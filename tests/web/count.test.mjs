@@ -2,41 +2,28 @@
 // back after a reload and after the browser is killed, undo, refused taps,
 // export and import (file and link), storage that refuses, an old store
 // upgraded, the page's state kept across a reload. Run by tests/web/run.sh.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, launch, openSite } from './browser.mjs';
-import { serve } from './server.mjs';
+import { CHROMIUM, openSite } from './browser.mjs';
+import { ROOT, WEB, replayDraws, spin, useSites } from './harness.mjs';
 
-const ROOT = resolve(import.meta.dirname, '../..');
-const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const ESTIMATE = process.env.ZQ_ESTIMATE ?? join(ROOT, 'build/release/src/estimate/zqsim-estimate');
 const SHOTS = join(WEB, 'screenshots');
 const FIXTURES = join(import.meta.dirname, 'fixtures');
 const PHONE = { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 
-let browser, site, testSite;
-
-before(async () => {
-  browser = await launch();
-  site = await serve([join(WEB, 'site')]);
-  testSite = await serve([join(WEB, 'test'), join(WEB, 'site')]);
-  mkdirSync(SHOTS, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await testSite?.close();
-});
+const sites = useSites();
+mkdirSync(SHOTS, { recursive: true });
 
 // The tap guard against double taps is off unless a test asks for it, so
 // that a test may tap the same button in quick succession.
 async function newContext(options = {}, { guard = false } = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...PHONE, ...options });
+  const context = await sites.browser.newContext({ acceptDownloads: true, ...PHONE, ...options });
   if (!guard) await context.addInitScript(() => { globalThis.zqTapGuardMs = 0; });
   return context;
 }
@@ -44,7 +31,7 @@ async function newContext(options = {}, { guard = false } = {}) {
 async function withPage(fn, options, flags) {
   const context = await newContext(options, flags);
   try {
-    const { page, errors } = await openSite(context, (flags?.url ?? site.url));
+    const { page, errors } = await openSite(context, (flags?.url ?? sites.site.url));
     await fn(page, context);
     assert.deepEqual(errors, [], 'the page logged errors');
   } finally {
@@ -252,7 +239,7 @@ describe('sessions are never lost', () => {
     const profile = mkdtempSync(join(tmpdir(), 'zq-profile-'));
     try {
       let b = await startChromium(profile);
-      let { page } = await openSite(b.context, site.url);
+      let { page } = await openSite(b.context, sites.site.url);
       await page.evaluate(() => { globalThis.zqTapGuardMs = 0; });
       await openCounting(page);
       await taps(page, ['ハズレ', 'BIG', 'ハズレ', ['win', 7], 'リプレイ']);
@@ -261,7 +248,7 @@ describe('sessions are never lost', () => {
       await new Promise((r) => b.child.once('exit', r));
 
       b = await startChromium(profile);
-      ({ page } = await openSite(b.context, site.url));
+      ({ page } = await openSite(b.context, sites.site.url));
       await openCounting(page);
       assert.deepEqual(await counts(page), { spins: 4, big: 1, reg: 0, replay: 1, cherry: 0, miss: 2, coin15: 0, win: 1 });
       await b.cdp.close();
@@ -362,6 +349,7 @@ describe('sessions are never lost', () => {
       await taps(page, ['ハズレ', ['win', 2], 'ハズレ']);
       await page.click('#count-open-list');
       await page.click('#count-link');
+      await page.waitForFunction(() => document.getElementById('count-link-text').value !== '');
       link = await page.inputValue('#count-link-text');
     });
     assert.match(link, /#import=[A-Za-z0-9_-]+$/);
@@ -373,7 +361,7 @@ describe('sessions are never lost', () => {
       await page.locator('#count-list li').getByRole('button', { name: /^開く/ }).click();
       await page.waitForFunction(() => !document.getElementById('count-dialog').open);
       assert.equal((await counts(page)).win, 1);
-      await page.goto(`${site.url}#import=***`);
+      await page.goto(`${sites.site.url}#import=***`);
       await page.waitForFunction(() => document.getElementById('count-list-status').textContent.includes('リンクを読み込めません'));
     });
   });
@@ -416,7 +404,7 @@ describe('sessions are never lost', () => {
       Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined });
     });
     try {
-      const { page, errors } = await openSite(context, site.url);
+      const { page, errors } = await openSite(context, sites.site.url);
       await openCounting(page);
       assert.ok(await page.locator('#count-unsaved').isVisible());
       assert.match(await page.locator('#count-unsaved').textContent(), /保存されていません/);
@@ -467,7 +455,7 @@ describe('sessions are never lost', () => {
       };
     }, fixture.sessions);
     try {
-      const { page, errors } = await openSite(context, site.url);
+      const { page, errors } = await openSite(context, sites.site.url);
       await openCounting(page);
       assert.equal(await page.evaluate(() => document.body.dataset.countStorage), undefined, 'saving');
       await page.click('#count-open-list');
@@ -524,12 +512,7 @@ describe('the page after a reload', () => {
 
   test('a run going at the reload is not resumed, and the page says the reload ended it', async () => {
     await withPage(async (page) => {
-      await page.evaluate(() => {
-        const p = zq._malloc(4);
-        zq.HEAPF32.set([59999 / 65536], p >> 2);  // 15枚 on every spin: a run without end
-        zq._zq_test_replay_draws(p, 1);
-        zq._free(p);
-      });
+      await replayDraws(page, [spin(60000)]);  // 15枚 on every spin: a run without end
       await page.click('#Command1');
       await page.waitForFunction(() => Number(document.getElementById('Label2').textContent) > 1000);
       await page.reload();
@@ -537,6 +520,6 @@ describe('the page after a reload', () => {
       assert.match(await page.locator('#sim-reloaded').textContent(), /再読み込み/);
       assert.equal(await page.locator('#Label2').textContent(), '0');
       assert.ok(await page.locator('#Command1').isEnabled());
-    }, {}, { url: testSite.url });
+    }, {}, { url: sites.testSite.url });
   });
 });

@@ -14,8 +14,10 @@ function onPhone(url, viewport, fn) {
 }
 
 // Every check below looks at what is on screen in the shown panel, the
-// header and any open dialog.
-const VISIBLE = `(el) => el.checkVisibility({ visibilityProperty: true }) && el.getClientRects().length > 0`;
+// header and any open dialog; while a modal dialog is open, only at the
+// dialog (the page behind it takes no finger).
+const VISIBLE = `(el) => el.checkVisibility({ visibilityProperty: true }) && el.getClientRects().length > 0
+  && (!document.querySelector('dialog[open]:modal') || el.closest('dialog[open]:modal') !== null)`;
 
 // Text nodes in table cells, buttons and labels that take more than one line.
 function brokenTexts(page) {
@@ -139,6 +141,18 @@ async function showEachTab(page, check) {
   await page.fill('#estimate-field-1', '30000');
   await page.waitForFunction(() => !document.getElementById('needed-main90').textContent.includes('…'));
   await check('estimate');
+  await page.click('#tab-count');
+  await page.waitForSelector('body[data-count-ready="yes"]');
+  for (const name of ['ハズレ', 'BIG', 'リプレイ']) await page.getByRole('button', { name, exact: true }).click();
+  await page.waitForFunction(() => document.getElementById('count-n-replay').textContent === '1');
+  await check('count');
+  await page.getByRole('button', { name: 'ゼル当選', exact: true }).click();
+  await check('count units');
+  await page.click('#count-unit-cancel');
+  await page.click('#count-open-list');
+  await page.waitForFunction(() => document.querySelectorAll('#count-list li').length === 1);
+  await check('count list');
+  await page.click('#count-list-close');
 }
 
 describe('on a phone', () => {
@@ -248,8 +262,8 @@ describe('words and announcements', () => {
         shown: [...document.querySelectorAll('[role="tabpanel"]')].filter((p) => !p.hidden).map((p) => p.id),
       }));
       await page.focus('#tab-sim');
-      for (const [key, tab, panel] of [['ArrowRight', 'tab-compare', 'compare'], ['End', 'tab-estimate', 'estimate'],
-        ['ArrowRight', 'tab-sim', 'sim'], ['ArrowLeft', 'tab-estimate', 'estimate'], ['Home', 'tab-sim', 'sim']]) {
+      for (const [key, tab, panel] of [['ArrowRight', 'tab-compare', 'compare'], ['End', 'tab-count', 'count'],
+        ['ArrowRight', 'tab-sim', 'sim'], ['ArrowLeft', 'tab-count', 'count'], ['Home', 'tab-sim', 'sim']]) {
         await page.keyboard.press(key);
         assert.deepEqual(await state(), { focused: tab, selected: [tab], inOrder: [tab], shown: [panel] }, key);
       }
