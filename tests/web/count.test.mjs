@@ -57,7 +57,12 @@ async function taps(page, list) {
       await button(page, t === 'undo' ? '取り消し' : t).click();
     }
   }
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+  await settled(page);
+}
+
+// Every tap so far stored and shown.
+function settled(page) {
+  return page.waitForFunction(() => document.body.dataset.countPending === '0');
 }
 
 async function counts(page) {
@@ -158,7 +163,7 @@ describe('counting', () => {
       assert.ok(await page.locator('input[name="count-mode"][value="taps"]').isDisabled(), 'the mode is fixed once counted');
       await page.fill('#count-spins-input', '1');
       await page.click('#count-typed button[type="submit"]');
-      await page.waitForTimeout(100);
+      await settled(page);
       assert.equal((await counts(page)).spins, 3, 'a typed count below the taps made is refused');
       assert.deepEqual(await counts(page), { spins: 3, big: 0, reg: 0, replay: 0, cherry: 1, miss: 2, coin15: 0, win: 1 });
     });
@@ -168,7 +173,7 @@ describe('counting', () => {
     await withPage(async (page) => {
       await openCounting(page);
       await button(page, 'ハズレ').dblclick();
-      await page.waitForTimeout(50);
+      await settled(page);
       assert.equal((await counts(page)).miss, 1);
       assert.equal(await page.locator('#count-message').textContent(), '二度押しとして無視しました');
       // A long press: pressed, held, released once.
@@ -177,7 +182,7 @@ describe('counting', () => {
       await page.mouse.down();
       await page.waitForTimeout(800);
       await page.mouse.up();
-      await page.waitForTimeout(50);
+      await settled(page);
       assert.equal((await counts(page)).replay, 1);
       // ゼル当選 double-tapped: the second tap lands on the units panel and is ignored.
       await button(page, 'ゼル当選').click();

@@ -171,8 +171,15 @@ function showNoSession() {
   draw(rec.open({ id: '0'.repeat(32), name: '', date: today(), spinMode: 'taps', notes: '', events: [] }));
 }
 
+// Jobs run one after another; body[data-count-pending] counts those not
+// yet done (0: every tap so far is stored and shown).
+let pending = 0;
+
 function enqueue(job) {
-  queue = queue.then(job).catch((e) => say(`エラー: ${e.message}`));
+  document.body.dataset.countPending = String(++pending);
+  queue = queue.then(job).catch((e) => say(`エラー: ${e.message}`)).finally(() => {
+    document.body.dataset.countPending = String(--pending);
+  });
   return queue;
 }
 
@@ -586,6 +593,7 @@ async function start() {
     if (document.visibilityState === 'visible' && countTabOpen()) holdScreen(true);
   });
   holdScreen(countTabOpen());
+  document.body.dataset.countPending = String(pending);
   document.body.dataset.countReady = 'yes';
   await importFromLink();
   addEventListener('hashchange', () => enqueue(importFromLink));
