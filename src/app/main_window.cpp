@@ -21,10 +21,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 
 #include "about_window.h"
 #include "app_setup.h"
+#include "engine/controls.h"
 #include "figure_label.h"
 #include "lamp_widget.h"
 #include "readme.h"
@@ -48,42 +50,6 @@ constexpr LabelStyle kLeft{};
 constexpr LabelStyle kRight{Qt::AlignRight};
 constexpr LabelStyle kCentre{Qt::AlignHCenter};
 constexpr LabelStyle kCount{Qt::AlignRight, 0, false, 0, true};
-
-// What a screen reader says for each input and figure: the words of its
-// label, as a user would name it.
-constexpr struct {
-    const char* control;
-    const char* name;
-} kAccessibleNames[] = {
-    {"Combo1", "メイン基板設定"},
-    {"Combo2", "サブ基板設定"},
-    {"Combo3", "抽選履歴(直近)"},
-    {"Text14", "抽選履歴"},
-    {"Shape1", "ランプ"},
-    {"Label2", "回転数"},
-    {"Label30", "高確率回数"},
-    {"Label31", "ゼル当選回数"},
-    {"Label32", "平均継続回数"},
-    {"Label42", "ハズレ回数"},
-    {"Label17", "上乗せ"},
-    {"Label39", "連数"},
-    {"Label41", "平均ゼル連数"},
-    {"Text7", "BIG 確率"},
-    {"Text4", "REG 確率"},
-    {"Text2", "リプ 確率"},
-    {"Text5", "チェリー 確率"},
-    {"Text13", "ハズレ 確率"},
-    {"Text20", "15枚 確率"},
-    {"Text1", "REG 転落率"},
-    {"Text3", "リプ 転落率"},
-    {"Text6", "チェリー 転落率"},
-    {"Text19", "ハズレ ゼル当選率"},
-    {"Label23", "BIG 当選回数"},
-    {"Label24", "REG 当選回数"},
-    {"Label25", "リプ 当選回数"},
-    {"Label26", "チェリー 当選回数"},
-    {"Label27", "ハズレ 当選回数"},
-};
 
 // How each kind of widget shows its control. A text is written only when it
 // differs from `shown`, the text last written into the widget.
@@ -471,8 +437,12 @@ void MainWindow::BuildWidgets() {
     ControlWidget("Label16")->raise();
     ControlWidget("Label37")->raise();
 
-    for (const auto& [control, name] : kAccessibleNames)
-        ControlWidget(control)->setAccessibleName(QString::fromUtf8(name));
+    // What a screen reader says for each input and figure: the words of its
+    // label, as a user would name it.
+    for (const zq::ControlRow& row : zq::kControls)
+        if (!row.accessibleName.empty())
+            ControlWidget(row.control(f).name)
+                ->setAccessibleName(QString::fromUtf8(row.accessibleName));
     // A screen reader finds a list's name through the label that names it
     // (a combo box is announced by its current item whatever its own name).
     static_cast<QLabel*>(ControlWidget("Label34"))->setBuddy(ControlWidget("Combo1"));
@@ -537,14 +507,14 @@ void MainWindow::BuildMenus() {
 void MainWindow::SetTabOrder() {
     // Start, Stop, End, the two pause check boxes, the two setting lists,
     // the setting data's displays, then "転落するまで続行", the history box
-    // and its length.
-    const char* order[] = {"Command1", "Command2", "Command4", "Check1", "Check2",
-                           "Combo1",   "Combo2",   "Text7",    "Text4",  "Text1",
-                           "Text2",    "Text3",    "Text5",    "Text6",  "Text13",
-                           "Text19",   "Text20",   "Check3",   "Text14", "Combo3"};
+    // and its length: the inventory's order.
+    std::vector<const zq::ControlRow*> order;
+    for (const zq::ControlRow& row : zq::kControls)
+        if (row.tab > 0) order.push_back(&row);
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tab < b->tab; });
     QWidget* previous = nullptr;
-    for (const char* name : order) {
-        QWidget* w = ControlWidget(name);
+    for (const zq::ControlRow* row : order) {
+        QWidget* w = ControlWidget(row->control(engine_.form()).name);
         if (previous) setTabOrder(previous, w);
         previous = w;
     }
@@ -734,20 +704,21 @@ QString MainWindow::SessionsFile() {
            QStringLiteral("/sessions.sqlite");
 }
 
-namespace {
-// Shown as "？" while the guessing game runs: the lists and every display of
-// the setting data frame (the 1-in-x figures would give the settings away).
-constexpr std::string_view kMaskedLists[] = {"Combo1", "Combo2"};
-constexpr std::string_view kMaskedDisplays[] = {"Text7",  "Text4", "Text2", "Text5", "Text13",
-                                                "Text19", "Text1", "Text3", "Text6"};
-}  // namespace
-
 void MainWindow::MaskSettings() {
-    for (std::string_view name : kMaskedLists)
-        if (QWidget* w = ControlWidget(name); w->isEnabled()) w->setEnabled(false);
-    for (std::string_view name : kMaskedDisplays) {
-        auto* e = qobject_cast<QLineEdit*>(ControlWidget(name));
-        if (e->text() != QStringLiteral("？")) e->setText(QStringLiteral("？"));
+    // The lists and every display of the setting data show "？" (the 1-in-x
+    // figures would give the settings away), and the hidden storage, which
+    // a screen reader could still read, holds nothing.
+    for (const zq::ControlRow& row : zq::kControls) {
+        if (row.masked == zq::Masked::No) continue;
+        QWidget* w = ControlWidget(row.control(engine_.form()).name);
+        const QString shown = row.masked == zq::Masked::Question ? QStringLiteral("？") : QString();
+        if (row.kind == zq::ControlKind::List) {
+            if (w->isEnabled()) w->setEnabled(false);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->text() != shown) e->setText(shown);
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text() != shown) l->setText(shown);
+        }
     }
 }
 
@@ -758,13 +729,17 @@ void MainWindow::ShowSettingItems(bool shown) {
             box->setItemText(i, shown ? QString::fromUtf8(model->items[static_cast<std::size_t>(i)])
                                       : QStringLiteral("？"));
     }
-    // The batch window opens on the chosen settings: it would tell them.
-    if (auto* batch = findChild<QAction*>("batch")) batch->setEnabled(shown);
+    // The batch window opens on the chosen settings, its comparison tab too:
+    // they would tell them.
+    for (const char* name : {"batch", "compare"})
+        if (auto* action = findChild<QAction*>(name)) action->setEnabled(shown);
     if (!shown) return;
-    // The displays show "？" behind the bindings' backs: have them rewritten.
+    // The masked fields show "？" or nothing behind the bindings' backs: have
+    // them rewritten.
     for (Binding& b : bindings_)
-        for (std::string_view name : kMaskedDisplays)
-            if (b.control->name == name) b.shown.clear();  // no display shows an empty text
+        if (const zq::ControlRow* row = zq::FindControl(engine_.form(), b.control->name);
+            row && row->masked != zq::Masked::No)
+            b.shown.clear();  // none of them holds an empty text
 }
 
 bool MainWindow::HideSettings(int mainSetting, int subSetting) {

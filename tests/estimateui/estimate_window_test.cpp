@@ -1,6 +1,7 @@
 // ツール > 設定判別 with real widgets: typing counts moves the bars, the main
 // window's runs feed the record without changing the main window, and the
 // guessing game hides the setting lists and gives them back.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -319,6 +320,45 @@ class EstimateWindowTest : public QObject {
         QVERIFY(M("Combo2")->isEnabled());
         QCOMPARE(M<QComboBox>("Combo2")->itemText(5), QStringLiteral("設定６"));
         QVERIFY(main_->findChild<QAction*>("batch")->isEnabled());
+    }
+
+    // Nothing a player or a screen reader can reach tells the secret: the
+    // comparison and the batch (which open on the chosen settings) are
+    // disabled, and no widget of the main window says a figure that
+    // follows from the settings through the accessibility tree.
+    void theGamesSecretCannotBeReadFromTheWindow() {
+        E<QPushButton>("demo")->click();
+        for (const char* item : {"batch", "compare"})
+            QVERIFY2(!main_->findChild<QAction*>(item)->isEnabled(), item);
+        // The model's figures of the secret pair: odds, threshold, 1-in-x.
+        const zq::Form1& f = main_->Engine().form();
+        QStringList secret;
+        for (const zq::TextField* t :
+             {&f.Text10, &f.Text8, &f.Text9, &f.Text15, &f.Text7, &f.Text4, &f.Text13, &f.Text19})
+            secret << QString::fromStdString(t->Text());
+        QStringList heard;
+        for (QWidget* w : main_->centralWidget()->findChildren<QWidget*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            QStringList says = {a->text(QAccessible::Name), a->text(QAccessible::Value),
+                                a->text(QAccessible::Description)};
+            if (QAccessibleTextInterface* text = a->textInterface())
+                says << text->text(0, text->characterCount());
+            if (QAccessibleValueInterface* value = a->valueInterface())
+                says << value->currentValue().toString();
+            for (int i = 0; i < a->childCount(); ++i)
+                if (QAccessibleInterface* child = a->child(i))
+                    says << child->text(QAccessible::Name) << child->text(QAccessible::Value);
+            for (const QString& s : says)
+                if (secret.contains(s)) heard << w->objectName() + "=" + s;
+        }
+        QVERIFY2(heard.isEmpty(), qPrintable(heard.join(", ")));
+        // The answer gives everything back.
+        E<QPushButton>("demo")->click();
+        for (const char* item : {"batch", "compare"})
+            QVERIFY2(main_->findChild<QAction*>(item)->isEnabled(), item);
+        QCOMPARE(main_->ControlWidget("Text15")->property("text").toString(),
+                 QString::fromStdString(f.Text15.Text()));
     }
 
     void closingTheEstimatorEndsTheGame() {

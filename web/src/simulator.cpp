@@ -5,8 +5,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
+#include "engine/controls.h"
 #include "json_writer.h"
 #include "zq_version.h"
 
@@ -65,32 +68,31 @@ EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
     w.Key("lamp").String(zq::web::RGB(f.Shape1.fillColor));
     w.Key("sound").Bool(f.sound.checked);
 
+    // Every control the page shows, from the window's inventory.
+    using zq::ControlKind;
+    const auto onPage = [&f](std::initializer_list<ControlKind> kinds, auto&& write) {
+        for (const zq::ControlRow& row : zq::kControls)
+            if (row.onPage && std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end())
+                write(row.control(f));
+    };
     w.Key("text").BeginObject();
-    const zq::TextField* fields[] = {
-        &f.Label16, &f.Label37, &f.Label22, &f.Label11, &f.Label9,  &f.Label34, &f.Label35,
-        &f.Label10, &f.Label2,  &f.Label46, &f.Label21, &f.Label30, &f.Label28, &f.Label31,
-        &f.Label29, &f.Label33, &f.Label32, &f.Label43, &f.Label44, &f.Label42, &f.Label45,
-        &f.Label17, &f.Label39, &f.Label38, &f.Label40, &f.Label41, &f.Label1,  &f.Label15,
-        &f.Label12, &f.Label5,  &f.Label4,  &f.Label7,  &f.Label14, &f.Label20, &f.Text7,
-        &f.Text4,   &f.Text2,   &f.Text5,   &f.Text13,  &f.Text20,  &f.Label3,  &f.Label6,
-        &f.Label8,  &f.Label18, &f.Text1,   &f.Text3,   &f.Text6,   &f.Text19,  &f.Label23,
-        &f.Label24, &f.Label25, &f.Label26, &f.Label27};
-    for (const auto* t : fields) w.Key(t->name).String(t->Text());
+    onPage({ControlKind::Label, ControlKind::Figure, ControlKind::Display},
+           [](zq::Control& c) { w.Key(c.name).String(static_cast<zq::TextField&>(c).Text()); });
     w.Key(f.Text14.name).String(f.Text14.Text());
-    const zq::Frame* frames[] = {&f.Frame1, &f.Frame3, &f.Frame4, &f.Frame5, &f.Frame6};
-    for (const auto* fr : frames) w.Key(fr->name).String(fr->caption);
-    const zq::CheckBox* checks[] = {&f.Check1, &f.Check2, &f.Check3};
-    for (const auto* c : checks) w.Key(c->name).String(c->caption);
-    const zq::Button* buttons[] = {&f.Command1, &f.Command2, &f.Command4};
-    for (const auto* b : buttons) w.Key(b->name).String(b->caption);
+    onPage({ControlKind::Frame},
+           [](zq::Control& c) { w.Key(c.name).String(static_cast<zq::Frame&>(c).caption); });
+    onPage({ControlKind::Check},
+           [](zq::Control& c) { w.Key(c.name).String(static_cast<zq::CheckBox&>(c).caption); });
+    onPage({ControlKind::Button},
+           [](zq::Control& c) { w.Key(c.name).String(static_cast<zq::Button&>(c).caption); });
     w.EndObject();
 
     w.Key("items").BeginObject();
-    for (const zq::ComboBox* c : {&f.Combo1, &f.Combo2, &f.Combo3}) {
-        w.Key(c->name).BeginArray();
-        for (const auto item : c->items) w.String(item);
+    onPage({ControlKind::List}, [](zq::Control& c) {
+        w.Key(c.name).BeginArray();
+        for (const auto item : static_cast<zq::ComboBox&>(c).items) w.String(item);
         w.EndArray();
-    }
+    });
     w.EndObject();
 
     w.Key("shown").BeginObject();
@@ -99,17 +101,18 @@ EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
     w.EndObject();
 
     w.Key("enabled").BeginObject();
-    const zq::Control* locked[] = {&f.Command1, &f.Command2, &f.Combo1, &f.Combo2,
-                                   &f.Combo3,   &f.Check1,   &f.Check2, &f.Check3};
-    for (const auto* c : locked) w.Key(c->name).Bool(c->enabled);
+    onPage({ControlKind::Button, ControlKind::List, ControlKind::Check},
+           [](zq::Control& c) { w.Key(c.name).Bool(c.enabled); });
     w.EndObject();
 
     w.Key("value").BeginObject();
-    for (const auto* c : checks) w.Key(c->name).Int(c->value);
+    onPage({ControlKind::Check},
+           [](zq::Control& c) { w.Key(c.name).Int(static_cast<zq::CheckBox&>(c).value); });
     w.EndObject();
 
     w.Key("index").BeginObject();
-    for (const zq::ComboBox* c : {&f.Combo1, &f.Combo2, &f.Combo3}) w.Key(c->name).Int(c->Index());
+    onPage({ControlKind::List},
+           [](zq::Control& c) { w.Key(c.name).Int(static_cast<zq::ComboBox&>(c).Index()); });
     w.EndObject();
 
     w.EndObject();
@@ -133,6 +136,26 @@ EMSCRIPTEN_KEEPALIVE int zq_sim_start() {
 // zq_sim_halt_text); "ended", no run is going.
 EMSCRIPTEN_KEEPALIVE int zq_sim_step(double ms) {
     return static_cast<int>(zq::web::Step(TheSimulator(), ms));
+}
+
+// The window's controls that the page shows, as the inventory lists them:
+// [{"name", "kind"}], for the page's tests to hold the page's elements to.
+EMSCRIPTEN_KEEPALIVE const char* zq_sim_controls() {
+    static zq::web::JsonWriter w;
+    static constexpr const char* kKinds[] = {"shape", "label", "figure", "display", "storage",
+                                             "check", "list",  "button", "frame",   "history"};
+    auto& f = TheSimulator().engine.form();
+    w.Clear();
+    w.BeginArray();
+    for (const zq::ControlRow& row : zq::kControls) {
+        if (!row.onPage) continue;
+        w.BeginObject();
+        w.Key("name").String(row.control(f).name);
+        w.Key("kind").String(kKinds[static_cast<int>(row.kind)]);
+        w.EndObject();
+    }
+    w.EndArray();
+    return w.Text().c_str();
 }
 
 // Why zq_sim_step stopped, by name: {"slice": 0, "pause": 1, ...}, so that
