@@ -4,6 +4,11 @@
 // after every handler and at every turn of the event loop between two slices
 // of a run (RunDriver), never once per spin, so a run goes at close to
 // engine speed.
+//
+// Each job of the window has a file of its own: window_layout.cpp (the
+// widgets at their places, the Tab order), window_bindings.cpp (the model
+// mirrored into the widgets), window_menus.cpp, frame_placement.cpp,
+// wheel_filter.cpp, guessing_game.cpp; main_window.cpp holds the handlers.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
