@@ -11,17 +11,15 @@ namespace zq::batch {
 
 namespace {
 
-constexpr std::array<std::pair<Kernel, std::string_view>, 5> kNames = {{
+constexpr std::array<std::pair<Kernel, std::string_view>, 4> kNames = {{
     {Kernel::Auto, "auto"},
     {Kernel::Scalar, "scalar"},
     {Kernel::Avx2, "avx2"},
     {Kernel::Avx512, "avx512"},
-    {Kernel::Simd128, "simd128"},
 }};
 
 // From the widest down.
-constexpr std::array<Kernel, 4> kWidestFirst = {Kernel::Avx512, Kernel::Avx2, Kernel::Simd128,
-                                                Kernel::Scalar};
+constexpr std::array<Kernel, 3> kWidestFirst = {Kernel::Avx512, Kernel::Avx2, Kernel::Scalar};
 
 bool ProcessorRuns(Kernel kernel) {
     switch (kernel) {
@@ -39,12 +37,6 @@ bool ProcessorRuns(Kernel kernel) {
 #if ZQ_X86_LANES
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f");
-#else
-            return false;
-#endif
-        case Kernel::Simd128:
-#if defined(__wasm_simd128__)
-            return true;
 #else
             return false;
 #endif
@@ -112,8 +104,6 @@ unsigned KernelLanes(Kernel kernel) {
             return 8;
         case Kernel::Avx2:
             return 4;
-        case Kernel::Simd128:
-            return 2;
         default:
             return 1;
     }
@@ -127,11 +117,6 @@ void RunBlocks(Kernel kernel, BlockFeeder& feeder) {
             return;
         case Kernel::Avx2:
             RunLanesAvx2(feeder);
-            return;
-#endif
-#if defined(__wasm_simd128__)
-        case Kernel::Simd128:
-            RunLanesSimd128(feeder);
             return;
 #endif
         default:

@@ -7,7 +7,7 @@
 //
 // The kernel is chosen at run time from what the processor runs, so one
 // program file serves every x86-64 processor. ZQSIM_KERNEL=scalar (or avx2,
-// avx512, simd128) in the environment asks for a kernel by name, to compare
+// avx512) in the environment asks for a kernel by name, to compare
 // them or to try a narrower one on a wide processor; one the processor or
 // this build does not run gives the widest that it runs below it.
 
@@ -22,14 +22,14 @@
 namespace zq::batch {
 
 enum class Kernel : std::uint8_t {
-    Auto,     // DefaultKernel()
-    Scalar,   // SimulateStay, one block after another
-    Avx2,     // 4 lanes (x86-64 with AVX2)
-    Avx512,   // 8 lanes (x86-64 with AVX-512F)
-    Simd128,  // 2 lanes (WebAssembly SIMD128, in a module built for it)
+    Auto,    // DefaultKernel()
+    Scalar,  // SimulateStay, one block after another
+    Avx2,    // 4 lanes (x86-64 with AVX2)
+    Avx512,  // 8 lanes (x86-64 with AVX-512F)
 };
 
-std::string_view KernelName(Kernel kernel);  // "auto", "scalar", "avx2", "avx512", "simd128"
+// "auto", "scalar", "avx2", "avx512".
+std::string_view KernelName(Kernel kernel);
 std::optional<Kernel> KernelNamed(std::string_view name);
 // Whether this build and this processor run the kernel (Auto and Scalar
 // always do).

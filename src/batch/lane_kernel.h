@@ -5,19 +5,23 @@
 //
 // V provides, for kLanes lanes of 64 bits: Vec and Mask (a set of lanes)
 // types, Load/Store (aligned arrays of kLanes), Splat, Add, Xor, Shl<n>,
-// Shr<n>, Rotl<n>, Lt(a, b, within) (lanes of `within` where a < b, for
-// values below 2^63), Inc(v, m) (v + 1 in the lanes of m), Select(m, a, b)
-// (a in m, b elsewhere), ZeroIn(v, m), And, AndNot(a, b) (a and not b), Or,
-// Not, Bits(m) (lane i at bit i) and FromBits.
+// Shr<n>, Rotl<n>, Lt(a, b) (lanes where a < b, for values below 2^63),
+// LtIn(a, b, within) (those of them in `within`), Inc(v, m) (v + 1 in the
+// lanes of m), Select(m, a, b) (a in m, b elsewhere), Where(m, v) (v in m, 0
+// elsewhere), ZeroIn(v, m), Or (of vectors and of masks), And, AndNot(a, b)
+// (a and not b), Bits(m) (lane i at bit i) and FromBits.
 //
 // Each lane follows the scalar kernel's SimulateStay draw by draw. A draw is
 // a spin value unless the lane's previous draw asked for a lottery (REG,
 // replay, cherry, miss) or the add-on (a miss whose lottery was won), so every
 // lane draws one number per step, and a lane whose stay ends starts its next
 // stay with the next draw of the same stream, as the scalar loop does. The
-// role counts are kept as counts of spins below each band's upper bound;
-// what changes rarely (a Zelv win's units, a stay's end, a block's end) is
-// done lane by lane outside the vector registers.
+// role counts are kept as counts of spins below each band's upper bound; a
+// lane whose draw is no spin value gets a value above every bound, so that it
+// counts nothing. Its spins are its draws less its lotteries (one per spin of
+// REG, replay, cherry or a miss) and its add-ons (one per win). What changes
+// rarely (a Zelv win's units, a stay's end, a block's end) is done lane by
+// lane outside the vector registers.
 
 template <class V>
 void RunLanes(BlockFeeder& feeder) {
@@ -36,6 +40,8 @@ void RunLanes(BlockFeeder& feeder) {
     bool untilFall[L] = {};
     std::uint32_t wins[L] = {}, units[L] = {};
     U64 streakSum[L] = {};
+    U64 draw = 0;       // draws so far of every lane
+    U64 firstDraw[L];   // the draw that begins the lane's stay
     unsigned live = 0;  // lanes with a block
 
     auto take = [&](unsigned l) {
@@ -56,7 +62,10 @@ void RunLanes(BlockFeeder& feeder) {
             live &= ~(1u << l);
         }
     };
-    for (unsigned l = 0; l < L; ++l) take(l);
+    for (unsigned l = 0; l < L; ++l) {
+        firstDraw[l] = 1;
+        take(l);
+    }
 
     Vec s0 = V::Load(state[0]), s1 = V::Load(state[1]), s2 = V::Load(state[2]),
         s3 = V::Load(state[3]);
@@ -64,14 +73,15 @@ void RunLanes(BlockFeeder& feeder) {
         up4 = V::Load(upper[3]), up5 = V::Load(upper[4]);
     Vec tReg = V::Load(threshold[0]), tReplay = V::Load(threshold[1]),
         tCherry = V::Load(threshold[2]), tZelv = V::Load(threshold[3]);
-    // Per lane and stay: spins, and spins below S1..S5 (BIG; BIG or REG; ...).
-    Vec spins = V::Splat(0), below1 = spins, below2 = spins, below3 = spins, below4 = spins,
-        below5 = spins;
-    Vec lotteryThreshold = spins;  // of the lottery the next draw decides
+    // Per lane and stay: spins below S1..S5 (BIG; BIG or REG; ...).
+    Vec below1 = V::Splat(0), below2 = below1, below3 = below1, below4 = below1, below5 = below1;
+    Vec lotteryThreshold = below1;  // of the lottery the next draw decides
     Mask lottery = V::FromBits(0), missLottery = lottery, addOnNext = lottery;
+    const Vec noSpin = V::Splat(std::uint64_t{1} << 16);  // above every band's bound
     alignas(64) U64 drawn[L];
 
     while (live != 0) {
+        ++draw;
         // xoshiro256++, lane by lane.
         const Vec x = V::Add(V::template Rotl<23>(V::Add(s0, s3)), s0);
         const Vec t = V::template Shl<17>(s1);
@@ -82,12 +92,10 @@ void RunLanes(BlockFeeder& feeder) {
         s2 = V::Xor(s2, t);
         s3 = V::template Rotl<45>(s3);
 
-        // Lanes whose draw is a spin value: count it and its band.
-        const Mask spin = V::Not(V::Or(lottery, addOnNext));
-        const Vec r0 = V::template Shr<48>(x);
-        const Mask k1 = V::Lt(r0, up1, spin), k2 = V::Lt(r0, up2, spin), k3 = V::Lt(r0, up3, spin),
-                   k4 = V::Lt(r0, up4, spin), k5 = V::Lt(r0, up5, spin);
-        spins = V::Inc(spins, spin);
+        // Lanes whose draw is a spin value: count its band.
+        const Vec r0 = V::Or(V::template Shr<48>(x), V::Where(V::Or(lottery, addOnNext), noSpin));
+        const Mask k1 = V::Lt(r0, up1), k2 = V::Lt(r0, up2), k3 = V::Lt(r0, up3),
+                   k4 = V::Lt(r0, up4), k5 = V::Lt(r0, up5);
         below1 = V::Inc(below1, k1);
         below2 = V::Inc(below2, k2);
         below3 = V::Inc(below3, k3);
@@ -96,7 +104,7 @@ void RunLanes(BlockFeeder& feeder) {
 
         // Lanes whose draw is a lottery: a won lottery of REG, replay or
         // cherry is the fall; a won lottery of a miss is a Zelv win.
-        const Mask won = V::Lt(V::template Shr<56>(x), lotteryThreshold, lottery);
+        const Mask won = V::LtIn(V::template Shr<56>(x), lotteryThreshold, lottery);
         unsigned ended = V::Bits(V::AndNot(won, missLottery));
         const Mask zelv = V::And(won, missLottery);
 
@@ -123,7 +131,6 @@ void RunLanes(BlockFeeder& feeder) {
         // Stays that ended: into their block's tally, and the lanes' counts
         // back to zero; a lane whose block is done takes the next block.
         alignas(64) U64 n[6][L];
-        V::Store(n[0], spins);
         V::Store(n[1], below1);
         V::Store(n[2], below2);
         V::Store(n[3], below3);
@@ -132,6 +139,8 @@ void RunLanes(BlockFeeder& feeder) {
         bool newBlock = false;
         for (unsigned l = 0; l < L; ++l) {
             if (!(ended >> l & 1u)) continue;
+            n[0][l] = draw + 1 - firstDraw[l] - (n[5][l] - n[1][l]) - wins[l];  // spins
+            firstDraw[l] = draw + 1;
             StayOutcome o;
             o.spins = static_cast<std::uint32_t>(n[0][l]);
             o.roles = {static_cast<std::uint32_t>(n[1][l]),
@@ -152,7 +161,6 @@ void RunLanes(BlockFeeder& feeder) {
             }
         }
         const Mask reset = V::FromBits(ended);
-        spins = V::ZeroIn(spins, reset);
         below1 = V::ZeroIn(below1, reset);
         below2 = V::ZeroIn(below2, reset);
         below3 = V::ZeroIn(below3, reset);

@@ -18,8 +18,5 @@ namespace zq::batch {
 void RunLanesAvx512(BlockFeeder& feeder);
 void RunLanesAvx2(BlockFeeder& feeder);
 #endif
-#if defined(__wasm_simd128__)
-void RunLanesSimd128(BlockFeeder& feeder);
-#endif
 
 }  // namespace zq::batch

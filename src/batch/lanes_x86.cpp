@@ -53,14 +53,18 @@ struct Ops {
     static Vec Rotl(Vec a) {
         return _mm512_rol_epi64(a, n);
     }
-    static Mask Lt(Vec a, Vec b, Mask within) { return _mm512_mask_cmplt_epu64_mask(within, a, b); }
+    static Mask Lt(Vec a, Vec b) { return _mm512_cmplt_epu64_mask(a, b); }
+    static Mask LtIn(Vec a, Vec b, Mask within) {
+        return _mm512_mask_cmplt_epu64_mask(within, a, b);
+    }
     static Vec Inc(Vec v, Mask m) { return _mm512_mask_sub_epi64(v, m, v, _mm512_set1_epi64(-1)); }
     static Vec Select(Mask m, Vec a, Vec b) { return _mm512_mask_blend_epi64(m, b, a); }
+    static Vec Where(Mask m, Vec v) { return _mm512_maskz_mov_epi64(m, v); }
     static Vec ZeroIn(Vec v, Mask m) { return _mm512_maskz_mov_epi64(static_cast<Mask>(~m), v); }
+    static Vec Or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
     static Mask And(Mask a, Mask b) { return a & b; }
     static Mask AndNot(Mask a, Mask b) { return static_cast<Mask>(a & ~b); }
     static Mask Or(Mask a, Mask b) { return a | b; }
-    static Mask Not(Mask a) { return static_cast<Mask>(~a); }
     static unsigned Bits(Mask m) { return m; }
     static Mask FromBits(unsigned bits) { return static_cast<Mask>(bits); }
 };
@@ -98,17 +102,16 @@ struct Ops {
     static Vec Rotl(Vec a) {
         return _mm256_or_si256(_mm256_slli_epi64(a, n), _mm256_srli_epi64(a, 64 - n));
     }
-    // Signed compare: every value compared is below 2^63.
-    static Mask Lt(Vec a, Vec b, Mask within) {
-        return _mm256_and_si256(_mm256_cmpgt_epi64(b, a), within);
-    }
+    // Signed compares: every value compared is below 2^63.
+    static Mask Lt(Vec a, Vec b) { return _mm256_cmpgt_epi64(b, a); }
+    static Mask LtIn(Vec a, Vec b, Mask within) { return _mm256_and_si256(Lt(a, b), within); }
     static Vec Inc(Vec v, Mask m) { return _mm256_sub_epi64(v, m); }
     static Vec Select(Mask m, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, m); }
+    static Vec Where(Mask m, Vec v) { return _mm256_and_si256(m, v); }
     static Vec ZeroIn(Vec v, Mask m) { return _mm256_andnot_si256(m, v); }
     static Mask And(Mask a, Mask b) { return _mm256_and_si256(a, b); }
     static Mask AndNot(Mask a, Mask b) { return _mm256_andnot_si256(b, a); }
     static Mask Or(Mask a, Mask b) { return _mm256_or_si256(a, b); }
-    static Mask Not(Mask a) { return _mm256_xor_si256(a, _mm256_set1_epi64x(-1)); }
     static unsigned Bits(Mask m) {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(m)));
     }

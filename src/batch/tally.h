@@ -28,10 +28,11 @@ struct Sum128 {
     bool operator==(const Sum128&) const = default;
 };
 
-// The full 128-bit product of two 64-bit numbers: one instruction where the
-// compiler has a 128-bit type, 32-bit halves elsewhere.
+// The full 128-bit product of two 64-bit numbers: one instruction on a 64-bit
+// processor whose compiler has a 128-bit type, 32-bit halves elsewhere (a
+// 32-bit target, WebAssembly included, would call a library routine).
 inline Sum128 Product(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && UINTPTR_MAX == UINT64_MAX
     __extension__ typedef unsigned __int128 U128;
     const U128 p = static_cast<U128>(a) * b;
     return {static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(p >> 64)};

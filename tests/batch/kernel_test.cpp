@@ -19,7 +19,7 @@ namespace {
 
 std::vector<Kernel> VectorKernels() {
     std::vector<Kernel> kernels;
-    for (Kernel k : {Kernel::Avx2, Kernel::Avx512, Kernel::Simd128}) {
+    for (Kernel k : {Kernel::Avx2, Kernel::Avx512}) {
         if (KernelRuns(k))
             kernels.push_back(k);
         else
@@ -197,13 +197,13 @@ TEST(VectorKernels, ACancelledJobHoldsTheFirstBlocksOfEachPair) {
 }
 
 TEST(Kernels, NamesAndTheFallbackBelowAKernelThatDoesNotRun) {
-    for (Kernel k : {Kernel::Auto, Kernel::Scalar, Kernel::Avx2, Kernel::Avx512, Kernel::Simd128})
+    for (Kernel k : {Kernel::Auto, Kernel::Scalar, Kernel::Avx2, Kernel::Avx512})
         EXPECT_EQ(KernelNamed(KernelName(k)), k);
     EXPECT_FALSE(KernelNamed("sse9"));
     EXPECT_TRUE(KernelRuns(Kernel::Scalar));
     EXPECT_EQ(Resolve(Kernel::Scalar), Kernel::Scalar);
     EXPECT_EQ(KernelLanes(Kernel::Scalar), 1u);
-    for (Kernel k : {Kernel::Avx2, Kernel::Avx512, Kernel::Simd128}) {
+    for (Kernel k : {Kernel::Avx2, Kernel::Avx512}) {
         const Kernel runs = Resolve(k);
         EXPECT_TRUE(KernelRuns(runs));
         if (KernelRuns(k)) {

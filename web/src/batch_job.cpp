@@ -26,6 +26,7 @@ struct Run {
     std::uint64_t stays = 0, seed = 0;
     Bands bands;
     BlockStreams streams{0};  // from the next block on
+    std::uint64_t taken = 0;  // stays of the blocks handed to the kernel
     std::uint64_t done = 0;   // stays simulated: whole blocks
     Tally tally;
     bool cancelled = false;
@@ -79,18 +80,34 @@ EMSCRIPTEN_KEEPALIVE const char* zq_batch_begin(int mainSetting, int subSetting,
 }
 
 // Simulates whole blocks for about `ms` milliseconds; returns the stays done
-// so far (all of them when the batch is complete).
+// so far (all of them when the batch is complete). The kernel takes the
+// blocks in order and finishes every block it took, so the stays done are
+// always the first blocks'.
 EMSCRIPTEN_KEEPALIVE double zq_batch_step(double ms) {
     if (!current) return 0;
-    Run& r = *current;
-    const double until = emscripten_get_now() + ms;
-    while (r.done < r.stays && !r.cancelled) {
-        const std::uint64_t count = StaysInBlock(r.stays, r.done / kBlockStays);
-        SimulateBlock(r.bands, r.streams.Next(), count, r.tally);
-        r.done += count;
-        if (emscripten_get_now() >= until) break;
-    }
-    return static_cast<double>(r.done);
+    class Slice : public BlockFeeder {
+      public:
+        Slice(Run& r, double until) : r_(r), until_(until) {}
+        bool Take(BlockWork& work) override {
+            if (r_.taken >= r_.stays || r_.cancelled) return false;
+            if (tookOne_ && emscripten_get_now() >= until_) return false;
+            tookOne_ = true;  // at least one block a slice, however short
+            work.bands = &r_.bands;
+            work.stream = r_.streams.Next();
+            work.stays = StaysInBlock(r_.stays, r_.taken / kBlockStays);
+            work.tally = &r_.tally;  // one thread: the lanes share the tally
+            r_.taken += work.stays;
+            return true;
+        }
+        void Finish(const BlockWork& work) override { r_.done += work.stays; }
+
+      private:
+        Run& r_;
+        const double until_;
+        bool tookOne_ = false;
+    } slice(*current, emscripten_get_now() + ms);
+    RunBlocks(Kernel::Auto, slice);
+    return static_cast<double>(current->done);
 }
 
 // The stays the batch was asked for (0 when none was begun).
