@@ -65,32 +65,29 @@ BENCHMARK(ScalarAllThreads)
 
 // The work runs on threads of its own, so the figures are per second of wall
 // clock; the library marks such benchmarks by appending "/real_time" to their
-// names. Reports keep the plain names, Batch/OneThread and Batch/AllThreads,
-// on the console or, with --benchmark_format=json, as JSON (the library's
-// CSV format is deprecated).
-template <typename Reporter>
-class PlainNames : public Reporter {
+// names. The console shows the plain names (Batch/OneThread, ...); JSON
+// (--benchmark_format=json) keeps the library's, whose "/real_time" tells a
+// reader that items_per_second counts wall-clock seconds (the library's CSV
+// format is deprecated).
+class PlainNames : public benchmark::ConsoleReporter {
   public:
-    using Reporter::Reporter;
-    void ReportRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs) override {
-        std::vector<benchmark::BenchmarkReporter::Run> renamed = runs;
-        for (auto& run : renamed) run.run_name.time_type.clear();
-        Reporter::ReportRuns(renamed);
+    PlainNames() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> renamed = runs;
+        for (Run& run : renamed) run.run_name.time_type.clear();
+        ConsoleReporter::ReportRuns(renamed);
     }
 };
 
 int main(int argc, char** argv) {
-    std::string format = "console";
-    const std::string flag = "--benchmark_format=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind(flag, 0) == 0) format = argv[i] + flag.size();
+    bool json = false;
+    for (int i = 1; i < argc; ++i) json = json || std::string(argv[i]) == "--benchmark_format=json";
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (format == "json") {
-        PlainNames<benchmark::JSONReporter> reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (json) {
+        benchmark::RunSpecifiedBenchmarks();
     } else {
-        PlainNames<benchmark::ConsoleReporter> reporter;
+        PlainNames reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     benchmark::Shutdown();

@@ -4,10 +4,12 @@
 //              "転落するまで続行" checked, no history, no sound (engine_bench
 //              RunLoop/HistoryOff natively; in the page stepped in slices
 //              with the browser's turns between them);
-//   batch:     stays of settings 1/1 until the fall on one thread
-//              (batch_bench Batch/OneThread natively; in the page the
-//              worker's functions).
+//   batch:     stays of settings 1/1 until the fall on one thread, in the
+//              page the worker's functions, one stay at a time; natively the
+//              same (batch_bench BatchScalar/OneThread) and the command's
+//              kernel, several blocks at once (batch_bench Batch/OneThread).
 // Usage: node bench/web_bench.mjs   (after make web and the release build)
+// ZQ_BENCH_SECONDS sets how long each figure is measured (3 s by default).
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -17,26 +19,25 @@ import { serve } from '../tests/web/server.mjs';
 const ROOT = resolve(import.meta.dirname, '..');
 const WEB = process.env.ZQ_WEB_BUILD ?? join(ROOT, 'build/web');
 const BENCH = process.env.ZQ_BENCH_DIR ?? join(ROOT, 'build/release/bench');
-const SECONDS = 3;
+const SECONDS = Number(process.env.ZQ_BENCH_SECONDS ?? 3);
 
 // Spins per second of one Google Benchmark: {wall} per second of the clock on
 // the wall, as the page is timed, so both sides pay alike for whatever else
 // the machine is doing, and {cpu} per second of processor time where the
-// benchmark counts that (items_per_second counts CPU time unless the
-// benchmark runs on real time, as the batch's do).
+// benchmark counts that. A benchmark timed on the wall clock (the batch's,
+// whose work runs on threads of their own) has "/real_time" at the end of its
+// name in JSON, and its items_per_second is per second of wall clock already.
+// {label} is what the benchmark says of itself (the batch: its kernel).
 function native(program, filter) {
   const out = execFileSync(join(BENCH, program),
     [`--benchmark_filter=^${filter}(/|$)`, `--benchmark_min_time=${SECONDS}`, '--benchmark_format=json'],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  if (out.includes('"benchmarks"')) {
-    const run = JSON.parse(out.slice(out.indexOf('{'))).benchmarks[0];
-    if (run.name.includes('real_time')) return { wall: run.items_per_second };
-    return { wall: run.items_per_second * run.cpu_time / run.real_time, cpu: run.items_per_second };
-  }
-  // A reporter that prints only its console table (the batch's, on real time).
-  const m = out.match(/items_per_second=([\d.]+)([kMG]?)\/s/);
-  if (!m) throw new Error(`${program}: no ${filter} in its output:\n${out}`);
-  return { wall: Number(m[1]) * { '': 1, k: 1e3, M: 1e6, G: 1e9 }[m[2]] };
+  const runs = JSON.parse(out.slice(out.indexOf('{'))).benchmarks ?? [];
+  const run = runs.find((r) => r.run_type !== 'aggregate');
+  if (!run) throw new Error(`${program}: no ${filter} in its output:\n${out}`);
+  const label = run.label ?? '';
+  if (run.name.endsWith('/real_time')) return { wall: run.items_per_second, label };
+  return { wall: run.items_per_second * run.cpu_time / run.real_time, cpu: run.items_per_second, label };
 }
 
 // Processor seconds used so far by the processes this one started (the
@@ -111,11 +112,13 @@ async function web() {
 
 const M = (x) => `${(x / 1e6).toFixed(1).padStart(6)} M spins/s`;
 function line(name, web, native) {
-  console.log(`${name} web ${M(web)}   native ${M(native)}   web/native ${(web / native).toFixed(2)}`);
+  console.log(`${name.padEnd(32)} web ${M(web)}   native ${M(native)}   web/native ${(web / native).toFixed(2)}`);
 }
 const w = await web();
 const simNative = native('engine_bench', 'RunLoop/HistoryOff');
+const batchScalarNative = native('batch_bench', 'BatchScalar/OneThread');
 const batchNative = native('batch_bench', 'Batch/OneThread');
-line('simulator, wall clock ', w.simulator.wall, simNative.wall);
-if (w.simulator.cpu && simNative.cpu) line('simulator, CPU time   ', w.simulator.cpu, simNative.cpu);
-line('batch, wall clock     ', w.batch.wall, batchNative.wall);
+line('simulator, wall clock', w.simulator.wall, simNative.wall);
+if (w.simulator.cpu && simNative.cpu) line('simulator, CPU time', w.simulator.cpu, simNative.cpu);
+line(`batch, wall clock (${batchScalarNative.label})`, w.batch.wall, batchScalarNative.wall);
+line(`batch, wall clock (${batchNative.label})`, w.batch.wall, batchNative.wall);
