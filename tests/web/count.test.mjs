@@ -79,6 +79,11 @@ async function posterior(page) {
   }));
 }
 
+// The desktop's figures for a sessions file (its sessions combined).
+function estimateSession(file) {
+  return JSON.parse(execFileSync(ESTIMATE, ['--session', file, '--format', 'json'], { encoding: 'utf8' }));
+}
+
 function near(got, expected, what) {
   assert.equal(got.length, expected.length, what);
   got.forEach((p, i) => assert.ok(Math.abs(p - expected[i]) <= 1e-9, `${what}[${i}]: ${p} vs ${expected[i]}`));
@@ -144,6 +149,7 @@ describe('counting', () => {
       assert.deepEqual(await storedEvents(page), []);
       const flat = await posterior(page);
       flat.main.forEach((p) => assert.ok(Math.abs(p - 1 / 6) < 1e-12));
+      assert.equal(flat.best, '最有力: メイン 差なし × サブ 差なし', 'no counts: no winner named');
     });
   });
 
@@ -293,6 +299,10 @@ describe('sessions are never lost', () => {
       ['miss', 'miss', 'replay', 3, 'miss', 'big', 'replay', 'cherry', 'coin15', 'coin15', 'miss', 11, 'reg', 'coin15']);
     const file = join(mkdtempSync(join(tmpdir(), 'zq-export-')), 'sessions.json');
     writeFileSync(file, saved);
+    // The desktop's command reads the phone's file to the same figures.
+    const desktop = estimateSession(file);
+    near(shown.main, desktop.main, 'desktop main');
+    near(shown.sub, desktop.sub, 'desktop sub');
 
     await withPage(async (page) => {
       await openCounting(page);
@@ -315,6 +325,22 @@ describe('sessions are never lost', () => {
       await page.waitForFunction(() => document.getElementById('count-list-status').textContent.includes('置き換えませんでした'));
       assert.match(asked[0], /すでにあります/);
       assert.match(await row.textContent(), /15 タップ/);
+    });
+  });
+
+  test('a file the desktop reads opens on the phone with the same figures', async () => {
+    const file = join(ROOT, 'tests/records/corpus/example.json');
+    const desktop = estimateSession(file);
+    await withPage(async (page) => {
+      await openCounting(page);
+      await page.click('#count-open-list');
+      await page.setInputFiles('#count-import', file);
+      await page.waitForFunction(() => document.getElementById('count-list-status').textContent.includes('読み込みました'));
+      await page.locator('#count-list li').getByRole('button', { name: /^開く/ }).click();
+      await page.waitForFunction(() => !document.getElementById('count-dialog').open);
+      const shown = await posterior(page);
+      near(shown.main, desktop.main, 'main');
+      near(shown.sub, desktop.sub, 'sub');
     });
   });
 
@@ -390,14 +416,7 @@ describe('sessions are never lost', () => {
       for (const box of await rows.locator('input[type="checkbox"]').all()) await box.check();
       await page.click('#count-combine');
       await page.waitForFunction(() => document.getElementById('count-combined').textContent.includes('合算'));
-      const doc = JSON.parse(readFileSync(join(FIXTURES, 'sessions-two.json'), 'utf8'));
-      const total = (kind) => doc.sessions.flatMap((s) => s.events).filter((e) => e.kind === kind).length;
-      const units = doc.sessions.flatMap((s) => s.events).filter((e) => e.kind === 'win').map((e) => e.units);
-      const roles = ['big', 'reg', 'replay', 'cherry', 'miss', 'coin15'].reduce((n, k) => n + total(k), 0);
-      const expected = JSON.parse(execFileSync(ESTIMATE, ['--spins', String(roles), '--big', String(total('big')),
-        '--reg', String(total('reg')), '--replay', String(total('replay')), '--cherry', String(total('cherry')),
-        '--miss', String(total('miss')), '--wins', String(total('win')), '--units', units.join(','), '--format', 'json'],
-      { encoding: 'utf8' }));
+      const expected = estimateSession(join(FIXTURES, 'sessions-two.json'));
       near(JSON.parse(await page.locator('#count-combined').getAttribute('data-main')), expected.main, 'combined main');
       near(JSON.parse(await page.locator('#count-combined').getAttribute('data-sub')), expected.sub, 'combined sub');
     });

@@ -127,9 +127,25 @@ function draw(r) {
   }
   drawPosteriorRow($('count-post-main'), r.main, r.top_main);
   drawPosteriorRow($('count-post-sub'), r.sub, r.top_sub);
-  $('count-best').textContent = `最有力: メイン設定${WIDE[r.top_main]}・サブ設定${WIDE[r.top_sub]}`
-    + ` (組で ${percent(r.pairs[r.top_main][r.top_sub])})`;
-  $('count-best').dataset.p = String(r.pairs[r.top_main][r.top_sub]);
+  $('count-best').replaceChildren(...bestParts(r).flatMap((text, i) => [
+    ...(i > 0 ? [' '] : []), Object.assign(document.createElement('span'), { textContent: text })]));
+}
+
+// A board whose top is shared names no winner (as the desktop's screen).
+function tied(dist, top) {
+  return dist.filter((p) => Math.abs(p - dist[top]) <= 1e-12 * dist[top]).length > 1;
+}
+
+// The most likely main and sub settings and their pair, in words, as parts
+// that a narrow screen may put on separate lines.
+function bestParts(r) {
+  const board = (name, dist, top) => (tied(dist, top) ? `${name} 差なし` : `${name} 設定${WIDE[top]} (${percent(dist[top])})`);
+  const pair = tied(r.main, r.top_main) || tied(r.sub, r.top_sub) ? [] : [`組で ${percent(r.pairs[r.top_main][r.top_sub])}`];
+  return [`最有力: ${board('メイン', r.main, r.top_main)}`, `× ${board('サブ', r.sub, r.top_sub)}`, ...pair];
+}
+
+function bestText(r) {
+  return bestParts(r).join(' ');
 }
 
 function drawHeader() {
@@ -453,7 +469,7 @@ async function combine() {
     + `チェリー ${c.cherry}、ハズレ ${c.miss}、ゼル当選 ${c.wins}\n`
     + `メイン: ${r.main.map((p, i) => `設定${WIDE[i]} ${percent(p)}`).join(' ')}\n`
     + `サブ: ${r.sub.map((p, i) => `設定${WIDE[i]} ${percent(p)}`).join(' ')}\n`
-    + `最有力: メイン設定${WIDE[r.top_main]}・サブ設定${WIDE[r.top_sub]} (組で ${percent(r.pairs[r.top_main][r.top_sub])})`;
+    + bestText(r);
   out.dataset.main = JSON.stringify(r.main);
   out.dataset.sub = JSON.stringify(r.sub);
 }
