@@ -141,8 +141,10 @@ void MainWindow::BuildWidgets() {
     lamp->SetFillColor(f.Shape1.fillColor);
     Bind(f.Shape1, lamp, ShowFill(f.Shape1, lamp));
     const LabelStyle logo{Qt::AlignHCenter, 8.25};
-    label(client, f.Label16, {300, 480, 735, 135}, logo)->setAlignment(Qt::AlignCenter);
-    label(client, f.Label37, {300, 720, 735, 135}, logo)->setAlignment(Qt::AlignCenter);
+    // The logo's boxes are a little wider than the lamp's 735-twip face
+    // (centred on it as before): "ZELVONA" in the Japanese font needs 51 px.
+    label(client, f.Label16, {270, 480, 795, 135}, logo)->setAlignment(Qt::AlignCenter);
+    label(client, f.Label37, {270, 720, 795, 135}, logo)->setAlignment(Qt::AlignCenter);
 
     QGroupBox* frame1 = frame(f.Frame1, {1440, 0, 3135, 855});
     label(frame1, f.Label22, {360, 300, 1215, 405}, {Qt::AlignLeft, 18, true, 0x0080FF80});

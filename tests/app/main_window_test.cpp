@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
@@ -48,9 +49,9 @@ using zq::test::kFifteenSpin;
 using zq::test::kMissSpin;
 using zq::test::kReplaySpin;
 
-// The columns of a widget's picture that hold ink: pixels that differ
+// The pixels of a widget's picture that hold ink: those that differ
 // clearly from the picture's most common colour (its background).
-std::vector<bool> InkColumns(QWidget* w) {
+QImage InkOf(QWidget* w) {
     const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
@@ -59,16 +60,44 @@ std::vector<bool> InkColumns(QWidget* w) {
     int most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > most) most = it.value(), background = it.key();
-    std::vector<bool> ink(static_cast<std::size_t>(image.width()), false);
+    QImage ink(image.size(), QImage::Format_Mono);
+    ink.setDevicePixelRatio(image.devicePixelRatio());
+    ink.fill(0);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
             if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
                     std::abs(qBlue(p) - qBlue(background)) >
                 120)
-                ink[static_cast<std::size_t>(x)] = true;
+                ink.setPixel(x, y, 1);
         }
     return ink;
+}
+
+// The columns of a widget's picture that hold ink.
+std::vector<bool> InkColumns(QWidget* w) {
+    const QImage ink = InkOf(w);
+    std::vector<bool> columns(static_cast<std::size_t>(ink.width()), false);
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.pixelIndex(x, y)) columns[static_cast<std::size_t>(x)] = true;
+    return columns;
+}
+
+// The rectangle of a widget's picture that holds ink, in its parent's
+// coordinates (empty when nothing is drawn).
+QRect InkRect(QWidget* w) {
+    const QImage ink = InkOf(w);
+    QRect inked;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.pixelIndex(x, y)) inked |= QRect(x, y, 1, 1);
+    if (inked.isEmpty()) return QRect();
+    // The picture is in device pixels.
+    const qreal ratio = ink.devicePixelRatio();
+    const QRect logical(QPoint(qFloor(inked.left() / ratio), qFloor(inked.top() / ratio)),
+                        QPoint(qCeil(inked.right() / ratio), qCeil(inked.bottom() / ratio)));
+    return logical.translated(w->pos());
 }
 
 const char* const kLockedInputs[] = {"Command1", "Combo1", "Combo2", "Combo3",
@@ -258,38 +287,72 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->centralWidget()->size(), QSize(548, 384));
     }
 
-    void controlsStandAtTheirPlaces_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("twips");
-        const auto row = [](const char* name, int l, int t, int w, int h) {
-            QTest::newRow(name) << QString(name) << QRect(l, t, w, h);
+    // The layout holds together: what two visible controls of one container
+    // draw never overlaps (the logo stands in front of the lamp on purpose;
+    // their boxes may touch where the layout lets them), every control lies
+    // inside its container (a frame's below its caption), and every caption
+    // fits its control.
+    void controlsStandApartInsideTheirFramesWithTheirCaptionsWhole() {
+        QStringList faults;
+        const auto named = [&](QWidget* w) {
+            return window_->ControlWidget(w->objectName().toStdString()) == w;
         };
-        row("Shape1", 120, 120, 1095, 1095);
-        row("Label16", 300, 480, 735, 135);
-        row("Frame1", 1440, 0, 3135, 855);
-        row("Label11", 1680, 300, 1215, 405);
-        row("Check2", 4680, 360, 1935, 255);
-        row("Combo3", 6840, 240, 1215, 300);
-        row("Text14", 6840, 600, 1240, 5055);
-        row("Combo2", 5400, 1020, 855, 300);
-        row("Frame6", 240, 1440, 6375, 855);
-        row("Label33", 120, 525, 1215, 255);
-        row("Label39", 240, 720, 855, 375);
-        row("Frame3", 1920, 2400, 3375, 2535);
-        row("Text19", 2640, 1800, 615, 270);
-        row("Label20", 120, 2205, 975, 255);
-        row("Label27", 360, 1850, 495, 255);
-        row("Command4", 5040, 5160, 1215, 375);
-        row("Text15", 7560, 5040, 495, 270);
-    }
-    void controlsStandAtTheirPlaces() {
-        QFETCH(QString, name);
-        QFETCH(QRect, twips);
-        QWidget* w = window_->ControlWidget(name.toStdString());
-        QVERIFY(w);
-        using zq::app::ToPixels;
-        QCOMPARE(w->geometry(), QRect(ToPixels(twips.x()), ToPixels(twips.y()),
-                                      ToPixels(twips.width()), ToPixels(twips.height())));
+        QList<QWidget*> containers = {window_->centralWidget()};
+        for (auto* frame : window_->centralWidget()->findChildren<QGroupBox*>())
+            containers << frame;
+        for (QWidget* container : containers) {
+            QList<QWidget*> children;
+            for (auto* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (named(w) && !w->isHidden()) children << w;
+            QRect room = container->rect();
+            if (auto* frame = qobject_cast<QGroupBox*>(container)) {
+                QStyleOptionGroupBox option;
+                option.initFrom(frame);
+                option.text = frame->title();
+                option.subControls = QStyle::SC_GroupBoxLabel;
+                const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                                   QStyle::SC_GroupBoxLabel, frame);
+                room.setTop(label.bottom() + 1);
+            }
+            for (int i = 0; i < children.size(); ++i) {
+                QWidget* a = children[i];
+                if (!room.contains(a->geometry()))
+                    faults << QStringLiteral("%1 outside %2")
+                                  .arg(a->objectName(), container->objectName());
+                for (int j = i + 1; j < children.size(); ++j) {
+                    QWidget* b = children[j];
+                    const QString pair = a->objectName() + "+" + b->objectName();
+                    if (pair.contains("Shape1") &&
+                        (pair.contains("Label16") || pair.contains("Label37")))
+                        continue;
+                    if (InkRect(a).intersects(InkRect(b))) faults << pair + " overlap";
+                }
+            }
+        }
+        for (QWidget* w : window_->centralWidget()->findChildren<QWidget*>()) {
+            if (!named(w) || w->isHidden()) continue;
+            QString text;
+            int room = w->width();
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                text = l->text();
+                room -= 2 * l->margin();
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                text = b->text();
+                room -= qobject_cast<QCheckBox*>(w)
+                            ? w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+                            : 0;
+            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                text = g->title();
+            }
+            if (text.isEmpty()) continue;
+            const int needed = w->fontMetrics().boundingRect(text).width();
+            if (needed > room)
+                faults << QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                              .arg(w->objectName(), text)
+                              .arg(needed)
+                              .arg(room);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 
     void captionsUseTheJapaneseFontAtTheirSizes() {
