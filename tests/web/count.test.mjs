@@ -373,6 +373,25 @@ describe('sessions are never lost', () => {
     });
   });
 
+  test('where the browser can share files, export goes to the share sheet', async () => {
+    await withPage(async (page) => {
+      await page.evaluate(() => {
+        window.shared = [];
+        navigator.canShare = (data) => Array.isArray(data.files) && data.files.length === 1;
+        navigator.share = async (data) => { window.shared.push({ name: data.files[0].name, text: await data.files[0].text() }); };
+      });
+      await openCounting(page);
+      await taps(page, ['ハズレ', ['win', 13]]);
+      await page.click('#count-open-list');
+      await page.click('#count-export');
+      await page.waitForFunction(() => window.shared.length === 1);
+      const [{ name, text }] = await page.evaluate(() => window.shared);
+      assert.match(name, /^zqsim-sessions-\d{4}-\d{2}-\d{2}\.json$/);
+      assert.deepEqual(JSON.parse(text).sessions[0].events.map((e) => e.units ?? e.kind), ['miss', 13]);
+      assert.match(await page.locator('#count-list-status').textContent(), /共有しました/);
+    });
+  });
+
   test('a link carrying sessions imports them; a damaged link says so', async () => {
     let link;
     await withPage(async (page) => {
