@@ -1,6 +1,7 @@
 #include "estimate/cli.h"
 
 #include "engine/convert.h"
+#include "engine/json_writer.h"
 #include "estimate/input.h"
 
 #include <algorithm>
@@ -79,15 +80,12 @@ std::string Percent(double p) {
 
 const char* const kWide[] = {"１", "２", "３", "４", "５", "６"};
 
-std::string NeededJson(const std::optional<std::uint64_t>& n) {
-    return n ? std::to_string(*n) : std::string("null");
-}
-
 std::string NeededCsv(const std::optional<std::uint64_t>& n) {
     return n ? std::to_string(*n) : std::string();
 }
 
-std::string Table(const Posterior& p, const SpinsNeeded& needed) {
+std::string Table(const Report& r) {
+    const Posterior& p = r.posterior;
     std::ostringstream o;
     auto bars = [&](const char* title, const Dist& d) {
         o << title << "\n";
@@ -106,18 +104,20 @@ std::string Table(const Posterior& p, const SpinsNeeded& needed) {
         for (double v : p.pairs[m]) o << " " << Percent(v);
         o << "\n";
     }
-    o << "\n最有力: メイン基板 設定" << kWide[p.topMain] << " ("
-      << Percent(p.main[static_cast<std::size_t>(p.topMain)]) << ")  サブ基板 設定"
-      << kWide[p.topSub] << " (" << Percent(p.sub[static_cast<std::size_t>(p.topSub)]) << ")\n";
-    o << "\nあと何回転で確かになるか (いまの推定が正しいとして, 平均)\n";
-    o << "  メイン基板  90%: " << SpinsNeededText(needed.main90)
-      << "  95%: " << SpinsNeededText(needed.main95) << "\n";
-    o << "  サブ基板    90%: " << SpinsNeededText(needed.sub90)
-      << "  95%: " << SpinsNeededText(needed.sub95) << "\n";
+    o << "\n最有力: メイン基板 " << JapaneseTopText(p.main, p.mainData) << "  サブ基板 "
+      << JapaneseTopText(p.sub, p.subData) << "\n";
+    o << JapaneseFitText(r.fit) << "\n";
+    o << "\n" << kSpinsNeededTitle << "\n";
+    o << "  メイン基板  90%: " << SpinsNeededText(r.needed.main90)
+      << "  95%: " << SpinsNeededText(r.needed.main95) << "\n";
+    o << "  サブ基板    90%: " << SpinsNeededText(r.needed.sub90)
+      << "  95%: " << SpinsNeededText(r.needed.sub95) << "\n";
     return o.str();
 }
 
-std::string Csv(const Posterior& p, const SpinsNeeded& needed) {
+std::string Csv(const Report& r) {
+    const Posterior& p = r.posterior;
+    const SpinsNeeded& needed = r.needed;
     std::ostringstream o;
     o << "quantity,main,sub,value\n";
     for (std::size_t i = 0; i < p.main.size(); ++i)
@@ -127,39 +127,74 @@ std::string Csv(const Posterior& p, const SpinsNeeded& needed) {
     for (std::size_t m = 0; m < p.pairs.size(); ++m)
         for (std::size_t s = 0; s < p.pairs[m].size(); ++s)
             o << "pair," << m + 1 << "," << s + 1 << "," << Number(p.pairs[m][s]) << "\n";
-    o << "spins_needed_main_90,,," << NeededCsv(needed.main90) << "\n";
-    o << "spins_needed_main_95,,," << NeededCsv(needed.main95) << "\n";
-    o << "spins_needed_sub_90,,," << NeededCsv(needed.sub90) << "\n";
-    o << "spins_needed_sub_95,,," << NeededCsv(needed.sub95) << "\n";
+    o << "fit_p_value,,," << Number(r.fit.pValue) << "\n";
+    o << "fit_plausible,,," << (r.fit.plausible ? 1 : 0) << "\n";
+    o << "spins_for_80pct_chance_main_90,,," << NeededCsv(needed.main90) << "\n";
+    o << "spins_for_80pct_chance_main_95,,," << NeededCsv(needed.main95) << "\n";
+    o << "spins_for_80pct_chance_sub_90,,," << NeededCsv(needed.sub90) << "\n";
+    o << "spins_for_80pct_chance_sub_95,,," << NeededCsv(needed.sub95) << "\n";
     return o.str();
 }
 
-std::string Json(const Posterior& p, const SpinsNeeded& needed) {
-    std::ostringstream o;
+std::string Json(const Report& r) {
+    const Posterior& p = r.posterior;
+    JsonWriter w;
     auto list = [&](const Dist& d) {
-        o << "[";
-        for (std::size_t i = 0; i < d.size(); ++i) o << (i ? ", " : "") << Number(d[i]);
-        o << "]";
+        w.BeginArray();
+        for (double v : d) w.Number(v);
+        w.EndArray();
     };
-    o << "{\n  \"main\": ";
+    auto top = [&](const char* key, const Dist& d, bool data) {
+        w.Key(key);
+        if (!data) {
+            w.Null();
+            return;
+        }
+        const std::vector<int> settings = TopSettings(d);
+        w.BeginObject().Key("settings").BeginArray();
+        for (int s : settings) w.Int(s + 1);
+        w.EndArray();
+        w.Key("probability").Number(d[static_cast<std::size_t>(settings.front())]).EndObject();
+    };
+    auto figures = [&](const char* key, const std::optional<std::uint64_t>& at90,
+                       const std::optional<std::uint64_t>& at95) {
+        w.Key(key).BeginObject();
+        for (const auto& [level, n] : {std::pair{"90", at90}, std::pair{"95", at95}}) {
+            w.Key(level);
+            if (n) {
+                w.UInt(*n);
+            } else {
+                w.Null();
+            }
+        }
+        w.EndObject();
+    };
+    w.BeginObject();
+    w.Key("formatVersion").Int(kEstimateFormatVersion);
+    w.Key("main");
     list(p.main);
-    o << ",\n  \"sub\": ";
+    w.Key("sub");
     list(p.sub);
-    o << ",\n  \"pairs\": [";
-    for (std::size_t m = 0; m < p.pairs.size(); ++m) {
-        o << (m ? ",\n            " : "");
-        list(p.pairs[m]);
-    }
-    o << "],\n  \"top\": {\"main\": " << p.topMain + 1
-      << ", \"mainProbability\": " << Number(p.main[static_cast<std::size_t>(p.topMain)])
-      << ", \"sub\": " << p.topSub + 1
-      << ", \"subProbability\": " << Number(p.sub[static_cast<std::size_t>(p.topSub)]) << "},\n";
-    o << "  \"spinsNeeded\": {\"main\": {\"90\": " << NeededJson(needed.main90)
-      << ", \"95\": " << NeededJson(needed.main95)
-      << "}, \"sub\": {\"90\": " << NeededJson(needed.sub90)
-      << ", \"95\": " << NeededJson(needed.sub95) << "}, \"limit\": " << kSpinsNeededLimit
-      << "}\n}\n";
-    return o.str();
+    w.Key("pairs").BeginArray();
+    for (const Dist& row : p.pairs) list(row);
+    w.EndArray();
+    w.Key("top").BeginObject();
+    top("main", p.main, p.mainData);
+    top("sub", p.sub, p.subData);
+    w.EndObject();
+    w.Key("fit").BeginObject();
+    w.Key("pValue").Number(r.fit.pValue);
+    w.Key("plausible").Bool(r.fit.plausible);
+    w.Key("worst").String(FitFieldKey(r.fit.worst));
+    w.EndObject();
+    w.Key("spinsFor80PercentChance").BeginObject();
+    w.Key("chance").Number(kSureChance);
+    figures("main", r.needed.main90, r.needed.main95);
+    figures("sub", r.needed.sub90, r.needed.sub95);
+    w.Key("limit").UInt(kSpinsNeededLimit);
+    w.EndObject();
+    w.EndObject();
+    return w.Text() + "\n";
 }
 
 // The combined counts of a sessions file; BadArgument naming the file and
@@ -300,16 +335,16 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     return outcome;
 }
 
-std::string FormatReport(Format format, const Posterior& posterior, const SpinsNeeded& needed) {
+std::string FormatReport(Format format, const Report& report) {
     switch (format) {
         case Format::Csv:
-            return Csv(posterior, needed);
+            return Csv(report);
         case Format::Json:
-            return Json(posterior, needed);
+            return Json(report);
         case Format::Table:
             break;
     }
-    return Table(posterior, needed);
+    return Table(report);
 }
 
 int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -319,9 +354,11 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return parsed.exitCode;
     }
     const CliOptions& o = parsed.options;
-    const Posterior posterior = ComputePosterior(o.observation, o.prior);
-    const SpinsNeeded needed = ComputeSpinsNeeded(o.observation, posterior);
-    out << FormatReport(o.format, posterior, needed) << std::flush;
+    Report report;
+    report.posterior = ComputePosterior(o.observation, o.prior);
+    report.fit = CheckFit(o.observation, o.prior);
+    report.needed = ComputeSpinsNeeded(o.observation, report.posterior);
+    out << FormatReport(o.format, report) << std::flush;
     if (!out) {
         err << kProgram << ": the report could not be written\n";
         return cli::kExitFailed;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "estimate/estimate.h"
+#include "estimate/fit.h"
 #include "estimate/spins_needed.h"
 
 namespace zq::estimate {
@@ -29,8 +30,18 @@ struct ParseOutcome {
 // that starts with the option's name. argv[0] is the program name.
 ParseOutcome ParseCommandLine(int argc, const char* const* argv);
 
+// Everything the command reports.
+struct Report {
+    Posterior posterior;
+    Fit fit;
+    SpinsNeeded needed;
+};
+
+// The JSON report's format version (docs/estimate.md, "Output formats").
+inline constexpr int kEstimateFormatVersion = 2;
+
 // The report in one of the formats.
-std::string FormatReport(Format format, const Posterior& posterior, const SpinsNeeded& needed);
+std::string FormatReport(Format format, const Report& report);
 
 // The whole command. Writes the report to `out` only when everything
 // succeeded; on bad input writes one line to `err` and nothing to `out`.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace zq::estimate {
@@ -155,7 +156,33 @@ Posterior ComputePosterior(const Observation& obs, const Prior& prior) {
         for (std::size_t s = 0; s < p.pairs[m].size(); ++s) p.pairs[m][s] = p.main[m] * p.sub[s];
     p.topMain = ArgMax(p.main);
     p.topSub = ArgMax(p.sub);
+    p.mainData = obs.spins > 0;
+    p.subData = obs.miss > 0;
     return p;
+}
+
+std::vector<int> TopSettings(const Dist& d) {
+    const double top = *std::max_element(d.begin(), d.end());
+    std::vector<int> settings;
+    // Settings whose likelihoods are equal may differ in the last bits of
+    // their sums.
+    for (int i = 0; i < kSettingCount; ++i)
+        if (d[static_cast<std::size_t>(i)] >= top * (1 - 1e-9)) settings.push_back(i);
+    return settings;
+}
+
+std::string JapaneseTopText(const Dist& d, bool data) {
+    static const char* const kWide[] = {"１", "２", "３", "４", "５", "６"};
+    if (!data) return "データなし";
+    const std::vector<int> top = TopSettings(d);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f%%",
+                  d[static_cast<std::size_t>(top.front())] * 100);
+    if (top.size() == 1) return std::string("設定") + kWide[top.front()] + " (" + percent + ")";
+    std::string text = "同率 設定";
+    for (std::size_t i = 0; i < top.size(); ++i)
+        text += (i ? "・" : "") + std::string(kWide[top[i]]);
+    return text + " (各 " + percent + ")";
 }
 
 }  // namespace zq::estimate

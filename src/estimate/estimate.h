@@ -102,7 +102,19 @@ struct Posterior {
     std::array<Dist, kSettingCount> pairs{};  // pairs[m][s] = main[m] * sub[s]
     int topMain = 0;                          // index 0..5 of the largest main probability
     int topSub = 0;
+    // Whether the counts say anything about each board (the main board needs
+    // spins, the sub board misses): without, the bars show the prior alone
+    // and no setting is named.
+    bool mainData = false, subData = false;
 };
+
+// The settings that share the largest probability (more than one: a tie,
+// 同率), as indices 0..5.
+std::vector<int> TopSettings(const Dist& d);
+
+// The board's answer in words: "設定６ (20.2%)", a tie "同率 設定１・２・３・４・５
+// (各 16.0%)", or "データなし" without data.
+std::string JapaneseTopText(const Dist& d, bool data);
 
 // Validates (InputError as above), then combines prior and likelihoods.
 Posterior ComputePosterior(const Observation& obs, const Prior& prior);

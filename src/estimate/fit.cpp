@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace zq::estimate {
@@ -233,6 +234,13 @@ std::string JapaneseFitMessage(const Fit& fit) {
     if (fit.plausible) return "";
     return "どの設定とも合いません: " + JapaneseCaption(fit.worst) +
            (fit.above ? "が多すぎます" : "が少なすぎます") + " — 入力を確かめてください";
+}
+
+std::string JapaneseFitText(const Fit& fit) {
+    if (!fit.plausible) return JapaneseFitMessage(fit);
+    char p[32];
+    std::snprintf(p, sizeof p, "%.2g", fit.pValue);
+    return std::string("当てはまり: p = ") + p + " (どれかの設定と合っています)";
 }
 
 std::string FitFieldKey(FieldId field) {

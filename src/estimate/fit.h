@@ -48,6 +48,9 @@ double BinomialAtLeast(std::uint64_t k, std::uint64_t n, double q);
 // The fit's message for the windows and the page: empty when plausible, else
 // "どの設定とも合いません: ハズレが多すぎます — 入力を確かめてください".
 std::string JapaneseFitMessage(const Fit& fit);
+// The fit in one line for the command and the windows: the warning when the
+// counts fit no setting, else "当てはまり: p = 0.42 (どれかの設定と合っています)".
+std::string JapaneseFitText(const Fit& fit);
 // The command's key for the worst count: "big", "miss", "wins", "units-5".
 std::string FitFieldKey(FieldId field);
 

@@ -12,9 +12,15 @@ namespace zq::estimate {
 namespace {
 
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
-// Samples per setting. Other seeds move the figures by about 5 % (at most
-// 8 % for 95 %), well inside what "about n spins" promises.
-constexpr int kSamplesPerSetting = 512;
+// Samples per setting. The coarse search brackets the answer within 5 %;
+// the fine one settles it with a chance estimated to about 0.2 percentage
+// points, which moves the figure by well under 1 %: less than the half step
+// of its two significant figures (docs/estimate.md; checked over seeds by a
+// test).
+constexpr int kCoarseSamples = 512;
+constexpr int kFineSamples = 8192;
+constexpr double kCoarseTolerance = 0.05;
+constexpr double kClearMargin = 0.05;
 // Settings with less posterior weight than this are left out of E[P_n]; the
 // error this makes is below 6e-9.
 constexpr double kNegligibleWeight = 1e-9;
@@ -22,8 +28,9 @@ constexpr double kNegligibleWeight = 1e-9;
 // Cornish-Fisher expansion (normal quantile with a skewness term) is within
 // one count of the exact quantile.
 constexpr double kExactMeanLimit = 40;
-// Bisection stops when the bracket is narrower than this share of the answer.
-constexpr double kRelativeTolerance = 0.002;
+// Bisection stops when the bracket is narrower than this share of the answer
+// (well under the smallest step of two significant figures, 1 % at 99,000).
+constexpr double kRelativeTolerance = 0.004;
 
 // A uniform value strictly inside (0, 1).
 double OpenUniform(Xoshiro256pp& rng) {
@@ -98,12 +105,17 @@ double BinomialQuantile(double u, double n, double p) {
     return k;
 }
 
-double TopShare(const Dist& logWeights) {
+// Given the future counts, the true setting is distributed as the posterior
+// after them (if the current one is right), so the chance that the truth has
+// at least `level` (> 1/2: only the top setting can) is the top probability
+// when it reaches the level, else 0. Averaging this rather than whether the
+// drawn setting reached the level gives the same mean with less spread.
+double SureShare(const Dist& logWeights, double level) {
     const double top = *std::max_element(logWeights.begin(), logWeights.end());
     double sum = 0;
     for (double l : logWeights)
         if (l != kMinusInfinity) sum += std::exp(l - top);
-    return 1 / sum;
+    return 1 / sum >= level ? 1 / sum : 0;
 }
 
 Dist LogOf(const Dist& p) {
@@ -132,11 +144,12 @@ double AddOnProbability(int column, int row) {
     return (upper[static_cast<std::size_t>(row)] - below) / double(kAddOnRange);
 }
 
-// E[P_n] for the main board: the true main setting from the posterior, the
-// five role counts of n spins as independent Poisson counts (the multinomial
-// of rare roles; the variance differs by the role's probability, under 14 %
-// for replay and far less for the roles that tell settings apart).
-double ExpectedTopMain(const Posterior& now, std::uint64_t n, std::uint64_t seed) {
+// The chance for the main board: the true main setting from the posterior,
+// the five role counts of n spins as independent Poisson counts (the
+// multinomial of rare roles; the variance differs by the role's probability,
+// under 14 % for replay and far less for the roles that tell settings apart).
+double ChanceMain(const Posterior& now, std::uint64_t n, double level, std::uint64_t seed,
+                  int samples) {
     static const auto logs = RoleLogs();
     const Dist prior = LogOf(now.main);
     const double spins = static_cast<double>(n);
@@ -147,7 +160,7 @@ double ExpectedTopMain(const Posterior& now, std::uint64_t n, std::uint64_t seed
         if (weight < kNegligibleWeight) continue;
         const auto& odds = kMainOdds[static_cast<std::size_t>(truth)];
         double sum = 0;
-        for (int j = 0; j < kSamplesPerSetting; ++j) {
+        for (int j = 0; j < samples; ++j) {
             std::array<double, kRoleCount> counts{};
             double rest = spins;
             for (std::size_t r = 0; r < kOddsRoleCount; ++r) {
@@ -161,18 +174,19 @@ double ExpectedTopMain(const Posterior& now, std::uint64_t n, std::uint64_t seed
                 for (std::size_t r = 0; r < kRoleCount; ++r)
                     if (counts[r] > 0) post[m] += counts[r] * logs[m][r];
             }
-            sum += TopShare(post);
+            sum += SureShare(post, level);
         }
-        expected += weight * sum / kSamplesPerSetting;
+        expected += weight * sum / samples;
     }
     return expected;
 }
 
-// E[P_n] for the sub board: the true pair from the posterior, the misses of n
-// spins Poisson under its main setting, the wins binomial among them, and
-// (when units are evidence) the wins spread over the add-on rows by
+// The chance for the sub board: the true pair from the posterior, the misses
+// of n spins Poisson under its main setting, the wins binomial among them,
+// and (when units are evidence) the wins spread over the add-on rows by
 // conditional binomials.
-double ExpectedTopSub(const Posterior& now, bool withUnits, std::uint64_t n, std::uint64_t seed) {
+double ChanceSub(const Posterior& now, bool withUnits, std::uint64_t n, double level,
+                 std::uint64_t seed, int samples) {
     const Dist prior = LogOf(now.sub);
     std::array<double, kSettingCount> winLog{}, lossLog{};
     std::array<std::array<double, kAddOnRows>, kSettingCount> unitLog{};
@@ -194,7 +208,7 @@ double ExpectedTopSub(const Posterior& now, bool withUnits, std::uint64_t n, std
         const double t = kZelvThreshold[static_cast<std::size_t>(truth)] / double(kLotteryRange);
         const int column = AddOnColumnFor(truth);
         double sum = 0;
-        for (int j = 0; j < kSamplesPerSetting; ++j) {
+        for (int j = 0; j < samples; ++j) {
             // The main setting, from its own posterior, sets the miss rate.
             const double pick = OpenUniform(rng);
             std::size_t main = 0;
@@ -226,21 +240,19 @@ double ExpectedTopSub(const Posterior& now, bool withUnits, std::uint64_t n, std
                 for (std::size_t row = 0; row < kAddOnRows; ++row)
                     if (rows[row] > 0) post[s] += rows[row] * unitLog[s][row];
             }
-            sum += TopShare(post);
+            sum += SureShare(post, level);
         }
-        expected += weight * sum / kSamplesPerSetting;
+        expected += weight * sum / samples;
     }
     return expected;
 }
 
-// Smallest n with f(n) >= level, or empty when f(kSpinsNeededLimit) < level.
-// `from` is a known n with f(n) < level (0, or the answer for a lower level).
+// Smallest n in (lo, hi] with f(n) >= level, to a relative tolerance, given
+// f(lo) < level <= f(hi).
 template <typename F>
-std::optional<std::uint64_t> Bisect(const F& f, double level, double atZero, std::uint64_t from) {
-    if (atZero >= level) return 0;
-    if (f(kSpinsNeededLimit) < level) return std::nullopt;
-    std::uint64_t lo = from, hi = kSpinsNeededLimit;  // f(lo) < level <= f(hi)
-    while (hi - lo > 1 && static_cast<double>(hi - lo) > kRelativeTolerance * hi) {
+std::uint64_t Bisect(const F& f, double level, std::uint64_t lo, std::uint64_t hi,
+                     double tolerance) {
+    while (hi - lo > 1 && static_cast<double>(hi - lo) > tolerance * static_cast<double>(hi)) {
         // Geometric steps while the bracket spans a factor of more than 4.
         const std::uint64_t mid =
             lo > 0 && hi / lo > 4 ? static_cast<std::uint64_t>(std::sqrt(double(lo) * double(hi)))
@@ -254,38 +266,78 @@ std::optional<std::uint64_t> Bisect(const F& f, double level, double atZero, std
     return hi;
 }
 
+// The figure for one board and level: a coarse search with few samples, then
+// a fine one around its answer with many. `from` is an n known to fall short
+// (0, or the figure for a lower level).
+template <typename F>
+std::optional<std::uint64_t> Figure(const F& chance, double atZero, std::uint64_t from) {
+    if (atZero >= kSureChance) return 0;
+    const auto coarse = [&](std::uint64_t n) { return chance(n, kCoarseSamples); };
+    const auto fine = [&](std::uint64_t n) { return chance(n, kFineSamples); };
+    // Beyond the limit: the coarse estimate decides when it is far from the
+    // chance (its standard error is below 1 point), the fine one otherwise.
+    const double atLimit = coarse(kSpinsNeededLimit);
+    if (atLimit < kSureChance - kClearMargin ||
+        (atLimit < kSureChance + kClearMargin && fine(kSpinsNeededLimit) < kSureChance))
+        return std::nullopt;
+    std::uint64_t hi = kSpinsNeededLimit;
+    if (atLimit >= kSureChance) hi = Bisect(coarse, kSureChance, from, hi, kCoarseTolerance);
+    // The fine estimate's own bracket around the coarse answer.
+    std::uint64_t lo = std::max(from, hi - hi / 8);
+    if (lo > from && fine(lo) >= kSureChance) lo = from;
+    hi = std::min(kSpinsNeededLimit, hi + hi / 8 + 1);
+    if (fine(hi) < kSureChance) hi = kSpinsNeededLimit;
+    return Bisect(fine, kSureChance, lo, hi, kRelativeTolerance);
+}
+
+double Chance(Board board, const Observation& obs, const Posterior& now, std::uint64_t n,
+              double level, std::uint64_t seed, int samples) {
+    if (board == Board::Main) return ChanceMain(now, n, level, seed, samples);
+    return ChanceSub(now, obs.unitsRecorded || obs.wins == 0, n, level, seed, samples);
+}
+
 }  // namespace
 
-double ExpectedTopProbability(Board board, const Observation& obs, const Posterior& now,
-                              std::uint64_t n, std::uint64_t seed) {
-    if (board == Board::Main) return ExpectedTopMain(now, n, seed);
-    return ExpectedTopSub(now, obs.unitsRecorded || obs.wins == 0, n, seed);
+double ChanceOfBeingSure(Board board, const Observation& obs, const Posterior& now, std::uint64_t n,
+                         double level, std::uint64_t seed) {
+    return Chance(board, obs, now, n, level, seed, kFineSamples);
 }
 
 SpinsNeeded ComputeSpinsNeeded(const Observation& obs, const Posterior& now, std::uint64_t seed) {
     SpinsNeeded out;
-    const auto mainAt = [&](std::uint64_t n) {
-        return ExpectedTopProbability(Board::Main, obs, now, n, seed);
-    };
-    const auto subAt = [&](std::uint64_t n) {
-        return ExpectedTopProbability(Board::Sub, obs, now, n, seed);
-    };
-    const double mainNow = now.main[static_cast<std::size_t>(now.topMain)];
-    const double subNow = now.sub[static_cast<std::size_t>(now.topSub)];
-    out.main90 = Bisect(mainAt, 0.90, mainNow, 0);
-    out.main95 = out.main90 ? Bisect(mainAt, 0.95, mainNow, *out.main90 > 0 ? *out.main90 - 1 : 0)
-                            : std::nullopt;
-    out.sub90 = Bisect(subAt, 0.90, subNow, 0);
-    out.sub95 =
-        out.sub90 ? Bisect(subAt, 0.95, subNow, *out.sub90 > 0 ? *out.sub90 - 1 : 0) : std::nullopt;
+    for (const Board board : {Board::Main, Board::Sub}) {
+        const Dist& d = board == Board::Main ? now.main : now.sub;
+        const double top = *std::max_element(d.begin(), d.end());
+        std::optional<std::uint64_t>* figures[] = {board == Board::Main ? &out.main90 : &out.sub90,
+                                                   board == Board::Main ? &out.main95 : &out.sub95};
+        const double levels[] = {0.90, 0.95};
+        std::uint64_t from = 0;
+        for (int i = 0; i < 2; ++i) {
+            const double level = levels[i];
+            const auto chance = [&](std::uint64_t n, int samples) {
+                return Chance(board, obs, now, n, level, seed, samples);
+            };
+            // Now: sure already exactly when the top setting has the level,
+            // and then the chance is that setting's probability.
+            *figures[i] = Figure(chance, top >= level ? top : 0, from);
+            if (!*figures[i]) break;
+            from = **figures[i] > 0 ? **figures[i] - 1 : 0;
+        }
+    }
     return out;
+}
+
+std::uint64_t RoundToTwoFigures(std::uint64_t n) {
+    std::uint64_t step = 1;
+    while (n / step >= 100) step *= 10;
+    return (n + step / 2) / step * step;
 }
 
 std::string SpinsNeededText(const std::optional<std::uint64_t>& n) {
     static_assert(kSpinsNeededLimit % 10'000 == 0, "the limit is worded in units of 万");
     if (!n) return std::to_string(kSpinsNeededLimit / 10'000) + "万回転を超える";
     if (*n == 0) return "到達済み";
-    return "約 " + GroupedDigits(*n) + " 回転";
+    return "約 " + GroupedDigits(RoundToTwoFigures(*n)) + " 回転";
 }
 
 }  // namespace zq::estimate

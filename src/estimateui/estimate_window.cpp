@@ -30,13 +30,6 @@ namespace {
 
 const char* const kWide[] = {"１", "２", "３", "４", "５", "６"};
 
-QString NeededText(const std::optional<std::uint64_t>& n) {
-    if (!n) return QStringLiteral("1000万回転を超える");
-    if (*n == 0) return QStringLiteral("到達済み");
-    return QStringLiteral("約 ") + QLocale(QLocale::English).toString(qulonglong(*n)) +
-           QStringLiteral(" 回転");
-}
-
 void Mark(QLineEdit* edit, bool bad) {
     edit->setStyleSheet(bad ? QStringLiteral("background: #ffd0d0;") : QString());
 }
@@ -254,6 +247,10 @@ void EstimateWindow::Build() {
     error_->setStyleSheet(QStringLiteral("color: #b00000;"));
     error_->setWordWrap(true);
     top_->setWordWrap(true);
+    // Whether the counts fit any setting: red when they fit none.
+    fit_ = new QLabel(this);
+    fit_->setObjectName("fit");
+    fit_->setWordWrap(true);
     // Room for the three lines of the figures, so that the window does not
     // jump when they arrive.
     needed_->setMinimumHeight(needed_->fontMetrics().lineSpacing() * 3 + 4);
@@ -265,6 +262,7 @@ void EstimateWindow::Build() {
     draftNote_->hide();
     answerLayout->addWidget(draftNote_);
     answerLayout->addWidget(top_);
+    answerLayout->addWidget(fit_);
     answerLayout->addWidget(needed_);
     answerLayout->addWidget(error_);
     // Under the probabilities, so that it is in view on a 768-pixel screen.
@@ -369,6 +367,7 @@ void EstimateWindow::Recompute() {
         for (auto* bar : subBars_) bar->setEnabled(false);
         pairs_->setEnabled(false);
         top_->clear();
+        fit_->clear();
         needed_->clear();
         return;
     }
@@ -408,21 +407,25 @@ void EstimateWindow::Recompute() {
             item->setBackground(
                 QColor::fromRgbF(1.0f, float(1 - 0.55 * share), float(1 - 0.85 * share)));
         }
-    top_->setText(
-        QStringLiteral("最有力: メイン基板 %1 (%2)  サブ基板 %3 (%4)")
-            .arg(SettingName(p.topMain), PercentText(p.main[static_cast<std::size_t>(p.topMain)]),
-                 SettingName(p.topSub), PercentText(p.sub[static_cast<std::size_t>(p.topSub)])));
-    needed_->setText(QStringLiteral("あと何回転で確かになるか: 計算中…"));
+    top_->setText(QStringLiteral("最有力: メイン基板 %1  サブ基板 %2")
+                      .arg(QString::fromStdString(estimate::JapaneseTopText(p.main, p.mainData)),
+                           QString::fromStdString(estimate::JapaneseTopText(p.sub, p.subData))));
+    const estimate::Fit fit = estimate::CheckFit(obs, prior);
+    fit_->setText(QString::fromStdString(estimate::JapaneseFitText(fit)));
+    fit_->setStyleSheet(fit.plausible ? QString() : QStringLiteral("color: #b00000;"));
+    needed_->setText(QString::fromUtf8(estimate::kSpinsNeededTitle) + QStringLiteral(": 計算中…"));
     neededTimer_->start();
 }
 
 void EstimateWindow::ComputeNeeded() {
     if (!posterior_) return;
     const estimate::SpinsNeeded n = estimate::ComputeSpinsNeeded(shownObservation_, *posterior_);
-    needed_->setText(QStringLiteral("あと何回転で確かになるか (いまの推定が正しいとして, 平均)\n"
-                                    "メイン基板  90%: %1   95%: %2\nサブ基板  90%: %3   95%: %4")
-                         .arg(NeededText(n.main90), NeededText(n.main95), NeededText(n.sub90),
-                              NeededText(n.sub95)));
+    needed_->setText(QString::fromUtf8(estimate::kSpinsNeededTitle) +
+                     QStringLiteral("\nメイン基板  90%: %1   95%: %2\nサブ基板  90%: %3   95%: %4")
+                         .arg(QString::fromStdString(estimate::SpinsNeededText(n.main90)),
+                              QString::fromStdString(estimate::SpinsNeededText(n.main95)),
+                              QString::fromStdString(estimate::SpinsNeededText(n.sub90)),
+                              QString::fromStdString(estimate::SpinsNeededText(n.sub95))));
 }
 
 void EstimateWindow::FinishPending() {

@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "estimate/estimate.h"
+#include "estimate/fit.h"
 #include "estimate/input.h"
 #include "estimate/spins_needed.h"
 #include "records/store.h"
@@ -119,6 +120,7 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     std::array<QProgressBar*, kSettingCount> mainBars_{}, subBars_{};
     QTableWidget* pairs_ = nullptr;
     QLabel* top_ = nullptr;
+    QLabel* fit_ = nullptr;
     QLabel* needed_ = nullptr;
     QLabel* error_ = nullptr;
     QCheckBox* useRuns_ = nullptr;

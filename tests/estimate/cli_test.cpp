@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
+
+#include "support/json_keys.h"
 
 namespace zq::estimate {
 namespace {
@@ -32,19 +36,76 @@ std::vector<std::string> Counts(std::vector<std::string> extra = {}) {
     return args;
 }
 
-TEST(CliTest, JsonHoldsMainSubPairsAndSpinsNeeded) {
+TEST(CliTest, JsonHoldsMainSubPairsFitAndSpinsNeeded) {
     const Result r = Invoke(Counts({"--format", "json"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("{\"formatVersion\":2,", 0), 0u) << r.out;
     // One BIG: 149/933 for settings 1-5 and 188/933 for setting 6.
-    EXPECT_NE(r.out.find("\"main\": [0.15969989281886388, 0.15969989281886388"), std::string::npos)
+    EXPECT_NE(r.out.find("\"main\":[0.15969989281886388,0.15969989281886388"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("0.20150053590568057]"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"sub\": [0.16666666666666666"), std::string::npos);
-    EXPECT_NE(r.out.find("\"pairs\": [["), std::string::npos);
-    EXPECT_NE(r.out.find("\"spinsNeeded\": {\"main\": {\"90\": null, \"95\": null}"),
+    EXPECT_NE(r.out.find("\"sub\":[0.16666666666666666"), std::string::npos);
+    EXPECT_NE(r.out.find("\"pairs\":[["), std::string::npos);
+    // No misses: the sub board has no data and names no setting.
+    EXPECT_NE(r.out.find("\"top\":{\"main\":{\"settings\":[6],\"probability\":0.2015005359056805"
+                         "7},\"sub\":null}"),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find("\"fit\":{\"pValue\":"), std::string::npos);
+    EXPECT_NE(r.out.find("\"spinsFor80PercentChance\":{\"chance\":0.8,\"main\":{\"90\":null,"
+                         "\"95\":null}"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+// The JSON report holds exactly the keys docs/estimate.md describes.
+TEST(CliTest, JsonKeysAreTheDocumentedOnes) {
+    std::ifstream doc(ZQ_ESTIMATE_DOC);
+    ASSERT_TRUE(doc) << ZQ_ESTIMATE_DOC;
+    const std::string markdown{std::istreambuf_iterator<char>(doc), {}};
+    const Result r = Invoke({"--spins", "3000", "--big", "9", "--reg", "5", "--replay", "410",
+                             "--cherry", "47", "--miss", "15", "--wins", "6", "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(zq::testing::JsonKeys::Of(r.out),
+              zq::testing::DocumentedKeys(markdown, "estimate-json-keys"));
+}
+
+TEST(CliTest, CountsThatFitNoSettingAreSaidToInEveryFormat) {
+    // ハズレ typed as 840 for 84: every setting expects about 97.
+    const std::vector<std::string> slip = {"--spins", "20000",    "--big",  "60",       "--reg",
+                                           "28",      "--replay", "2740",   "--cherry", "312",
+                                           "--miss",  "840",      "--wins", "30"};
+    const Result table = Invoke(slip);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("どの設定とも合いません: ハズレが多すぎます — 入力を確かめてください"),
+              std::string::npos)
+        << table.out;
+    std::vector<std::string> json = slip;
+    json.insert(json.end(), {"--format", "json"});
+    const Result j = Invoke(json);
+    EXPECT_NE(j.out.find("\"plausible\":false,\"worst\":\"miss\"}"), std::string::npos) << j.out;
+    std::vector<std::string> csv = slip;
+    csv.insert(csv.end(), {"--format", "csv"});
+    EXPECT_NE(Invoke(csv).out.find("\nfit_plausible,,,0\n"), std::string::npos);
+}
+
+TEST(CliTest, TiesAndNoDataNameNoWinner) {
+    // Nothing counted.
+    const Result none = Invoke({"--spins", "0", "--big", "0", "--reg", "0", "--replay", "0",
+                                "--cherry", "0", "--miss", "0", "--wins", "0"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_NE(none.out.find("最有力: メイン基板 データなし  サブ基板 データなし"),
+              std::string::npos)
+        << none.out;
+    // One BIG in one spin: settings 1 to 5 share the top.
+    const Result tie =
+        Invoke({"--spins", "1", "--big", "1", "--reg", "0", "--replay", "0", "--cherry", "0",
+                "--miss", "0", "--wins", "0", "--prior-main", "1,1,1,1,1,0"});
+    ASSERT_EQ(tie.status, 0) << tie.err;
+    EXPECT_NE(tie.out.find("メイン基板 同率 設定１・２・３・４・５ (各 20.0%)"), std::string::npos)
+        << tie.out;
 }
 
 TEST(CliTest, CsvHasOneRowPerFigure) {
@@ -54,7 +115,7 @@ TEST(CliTest, CsvHasOneRowPerFigure) {
     std::string line;
     int rows = 0;
     while (std::getline(lines, line)) ++rows;
-    EXPECT_EQ(rows, 1 + 6 + 6 + 36 + 4);
+    EXPECT_EQ(rows, 1 + 6 + 6 + 36 + 2 + 4);
     EXPECT_NE(r.out.find("main,6,,0.5578635014836795\n"), std::string::npos) << r.out;  // 188/337
     EXPECT_NE(r.out.find("pair,1,1,0\n"), std::string::npos);
 }

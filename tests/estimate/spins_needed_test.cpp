@@ -39,9 +39,12 @@ TEST(SpinsNeededTest, FiguresAreWordedAsThePlayerReadsThem) {
     const std::pair<std::optional<std::uint64_t>, const char*> cases[] = {
         {std::nullopt, "1000万回転を超える"},
         {0, "到達済み"},
-        {999, "約 999 回転"},
-        {1000, "約 1,000 回転"},
-        {9'999'999, "約 9,999,999 回転"},
+        {7, "約 7 回転"},
+        {99, "約 99 回転"},
+        {999, "約 1,000 回転"},
+        {1234, "約 1,200 回転"},
+        {26'586, "約 27,000 回転"},
+        {9'999'999, "約 10,000,000 回転"},
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(SpinsNeededText(n), text);
 }
@@ -97,34 +100,55 @@ Observation Spins(int main, int sub, std::uint64_t n, Xoshiro256pp& rng) {
     return o;
 }
 
-TEST(SpinsNeededTest, AfterTheFigureTheTopSettingIsRightAsOftenAsPromised) {
-    // Main setting 1 or 6 with equal prior weight, sub setting 3 or 4: after
-    // the 90 % figure's spins, simulated plays from the prior must show the
-    // top setting with 90 % on average (and be right that often).
+// The figure's promise, checked by playing on: after the printed spins, the
+// estimate gives the true setting 90 % in 80 % of plays. 800 plays: the share
+// has a binomial sd of 1.4 points; 4.5 points is over 3 sd (the figure's own
+// Monte Carlo and bisection error adds about 1 point).
+TEST(SpinsNeededTest, AfterTheFigureEightPlaysInTenAreThatSureOfTheTruth) {
+    // Main setting 1 or 6 with equal prior weight, sub setting 3 or 4.
     const Prior prior{{1, 0, 0, 0, 0, 1}, {0, 0, 1, 1, 0, 0}};
     const Posterior now = ComputePosterior(NoData(), prior);
     const SpinsNeeded n = ComputeSpinsNeeded(NoData(), now);
     ASSERT_TRUE(n.main90 && n.sub90);
     Xoshiro256pp rng(99);
-    constexpr int kPlays = 400;
-    struct Board {
-        std::uint64_t spins;
-        double topSum = 0;
-        int right = 0;
-    } main{*n.main90}, sub{*n.sub90};
+    constexpr int kPlays = 800;
+    int mainSure = 0, subSure = 0;
     for (int i = 0; i < kPlays; ++i) {
         const int m = i % 2 ? 6 : 1, s = i / 2 % 2 ? 4 : 3;
-        const Posterior pm = ComputePosterior(Spins(m, s, main.spins, rng), prior);
-        main.topSum += pm.main[static_cast<std::size_t>(pm.topMain)];
-        main.right += pm.topMain == m - 1 ? 1 : 0;
-        const Posterior ps = ComputePosterior(Spins(m, s, sub.spins, rng), prior);
-        sub.topSum += ps.sub[static_cast<std::size_t>(ps.topSub)];
-        sub.right += ps.topSub == s - 1 ? 1 : 0;
+        const Posterior pm = ComputePosterior(Spins(m, s, *n.main90, rng), prior);
+        mainSure += pm.main[static_cast<std::size_t>(m - 1)] >= 0.9 ? 1 : 0;
+        const Posterior ps = ComputePosterior(Spins(m, s, *n.sub90, rng), prior);
+        subSure += ps.sub[static_cast<std::size_t>(s - 1)] >= 0.9 ? 1 : 0;
     }
-    EXPECT_NEAR(main.topSum / kPlays, 0.90, 0.03) << main.spins << " spins";
-    EXPECT_NEAR(sub.topSum / kPlays, 0.90, 0.03) << sub.spins << " spins";
-    EXPECT_NEAR(main.right / double(kPlays), 0.90, 0.05);
-    EXPECT_NEAR(sub.right / double(kPlays), 0.90, 0.05);
+    EXPECT_NEAR(mainSure / double(kPlays), kSureChance, 0.045) << *n.main90 << " spins";
+    EXPECT_NEAR(subSure / double(kPlays), kSureChance, 0.045) << *n.sub90 << " spins";
+}
+
+// The Monte Carlo error is below the rounding: other seeds give figures that
+// round to the same two significant figures, or to a neighbour when the
+// unrounded figure lies near a rounding boundary (within 2 %).
+TEST(SpinsNeededTest, OtherSeedsMoveTheFigureLessThanItsRounding) {
+    Observation o;
+    o.spins = 3000;
+    o.big = 9;
+    o.reg = 5;
+    o.replay = 410;
+    o.cherry = 47;
+    o.miss = 15;
+    o.wins = 6;
+    const Posterior now = ComputePosterior(o, Prior{});
+    const SpinsNeeded reference = ComputeSpinsNeeded(o, now, 1);
+    ASSERT_TRUE(reference.sub90 && reference.sub95);
+    for (std::uint64_t seed = 2; seed <= 6; ++seed) {
+        const SpinsNeeded other = ComputeSpinsNeeded(o, now, seed);
+        for (const auto& [a, b] :
+             {std::pair{reference.sub90, other.sub90}, std::pair{reference.sub95, other.sub95}}) {
+            ASSERT_TRUE(b.has_value());
+            EXPECT_NEAR(static_cast<double>(*b), static_cast<double>(*a),
+                        0.02 * static_cast<double>(*a))
+                << "seed " << seed;
+        }
+    }
 }
 
 }  // namespace

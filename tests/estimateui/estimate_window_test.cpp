@@ -232,6 +232,35 @@ class EstimateWindowTest : public QObject {
         }
     }
 
+    // Counts no setting fits are said to, in red beside the answer; no data
+    // and ties name no winner; weights near the largest double still give
+    // probabilities.
+    void theAnswerSaysWhenItHasNothingToGoOn() {
+        QCOMPARE(E<QLabel>("top")->text(),
+                 QStringLiteral("最有力: メイン基板 データなし  サブ基板 データなし"));
+        const std::pair<const char*, const char*> slip[] = {
+            {"spins", "20000"}, {"big", "60"},   {"reg", "28"}, {"replay", "2740"},
+            {"cherry", "312"},  {"miss", "840"}, {"wins", "30"}};
+        for (const auto& [field, text] : slip) Type(field, QString::fromLatin1(text));
+        QCOMPARE(
+            E<QLabel>("fit")->text(),
+            QStringLiteral("どの設定とも合いません: ハズレが多すぎます — 入力を確かめてください"));
+        QVERIFY(!E<QLabel>("fit")->styleSheet().isEmpty());
+        Type("miss", "84");
+        QVERIFY(E<QLabel>("fit")->text().startsWith(QStringLiteral("当てはまり: p = ")));
+        // One replay in one spin: every setting has the same replay odds.
+        for (const char* field : {"spins", "replay"}) Type(field, "1");
+        for (const char* field : {"big", "reg", "cherry", "miss", "wins"}) Type(field, "0");
+        QVERIFY2(E<QLabel>("top")->text().contains(
+                     QStringLiteral("メイン基板 同率 設定１・２・３・４・５・６ (各 16.7%)")),
+                 qPrintable(E<QLabel>("top")->text()));
+        Type("priorMain1", "1e308");
+        Type("priorMain2", "1e308");
+        QVERIFY(E<QLabel>("error")->text().isEmpty());
+        QCOMPARE(Bar("mainBar1"), 500);
+        QCOMPARE(Bar("mainBar3"), 0);
+    }
+
     void badInputNamesTheFieldAndClearsTheAnswer() {
         Type("spins", "1");
         Type("big", "2");

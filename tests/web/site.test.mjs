@@ -228,7 +228,10 @@ describe('setting estimation', () => {
         got.forEach((p, i) => assert.ok(Math.abs(p - dist[i]) <= 1e-9, `${id}[${i}]: ${p} vs ${dist[i]}`));
       }
       await page.waitForFunction(() => !document.getElementById('needed-sub90').textContent.includes('…'));
-      assert.equal(await text(page, 'needed-sub90'), `約 ${expected.spinsNeeded.sub['90'].toLocaleString('en-US')} 回転`);
+      // The command's unrounded figure, to the two significant figures shown.
+      const figure = expected.spinsFor80PercentChance.sub['90'];
+      const step = 10 ** Math.max(0, Math.floor(Math.log10(figure)) - 1);
+      assert.equal(await text(page, 'needed-sub90'), `約 ${(Math.round(figure / step) * step).toLocaleString('en-US')} 回転`);
       assert.equal(await text(page, 'needed-main90'), '1000万回転を超える');
 
       // Bad input names its fields in Japanese, hides the result and keeps
@@ -243,6 +246,29 @@ describe('setting estimation', () => {
       await page.fill('#estimate-field-6', '6');
       assert.equal(await text(page, 'estimate-error'), '');
       assert.equal((await shown(page, 'estimate-main')).length, 6);
+    });
+  });
+
+  test('no data names no winner, counts that fit no setting are said to, huge weights still work', async () => {
+    await withPage(site.url, async (page) => {
+      await page.click('#tab-estimate');
+      assert.match(await text(page, 'estimate-top'), /^まだデータがありません/);
+      assert.equal(await page.locator('#estimate-main span[style*="bold"]').count(), 0);
+      const slip = { spins: '20000', big: '60', reg: '28', replay: '2740', cherry: '312', miss: '840', wins: '30' };
+      const fields = ['spins', 'big', 'reg', 'replay', 'cherry', 'miss', 'wins'];
+      for (const [name, value] of Object.entries(slip)) await page.fill(`#estimate-field-${fields.indexOf(name)}`, value);
+      assert.equal(await text(page, 'estimate-fit'), 'どの設定とも合いません: ハズレが多すぎます — 入力を確かめてください');
+      assert.ok(await page.locator('#estimate-fit.outside').isVisible());
+      await page.fill('#estimate-field-5', '84');
+      assert.match(await text(page, 'estimate-fit'), /^当てはまり: p = /);
+      // Weights whose sum overflows a double: normalised, not NaN.
+      await page.click('#estimate details summary');
+      for (const field of [22, 23]) await page.fill(`#estimate-field-${field}`, '1e308');
+      for (const field of [24, 25, 26, 27]) await page.fill(`#estimate-field-${field}`, '0');
+      assert.equal(await text(page, 'estimate-error'), '');
+      const main = await shown(page, 'estimate-main');
+      assert.deepEqual(main.map((p) => Number.isFinite(p)), [true, true, true, true, true, true]);
+      assert.ok(Math.abs(main[0] + main[1] - 1) < 1e-12, String(main));
     });
   });
 

@@ -31,6 +31,7 @@ function estimateTexts() {
   return texts;
 }
 
+// The settings sharing the top probability (`top`, none without data) in bold.
 function drawPosterior(el, dist, top) {
   const { settings } = estimateFields();
   el.replaceChildren(...dist.flatMap((p, i) => {
@@ -42,7 +43,7 @@ function drawPosterior(el, dist, top) {
     bar.append(fill);
     const value = Object.assign(document.createElement('span'), { textContent: `${(p * 100).toFixed(1)}%` });
     value.dataset.p = String(p);
-    if (i === top) label.style.fontWeight = 'bold';
+    if (top.includes(i)) label.style.fontWeight = 'bold';
     return [label, bar, value];
   }));
 }
@@ -88,26 +89,27 @@ function updateEstimate() {
     $('estimate-main').replaceChildren();
     $('estimate-sub').replaceChildren();
     $('estimate-top').textContent = '';
+    $('estimate-fit').textContent = '';
     clearTimeout(neededTimer);
     ++neededAsked;
     drawNeeded(null);
     return;
   }
-  const { settings } = estimateFields();
   // Units typed but not recorded are left out: the fields and the result say so.
   $('estimate-units-note').hidden = !r.units_left_out;
   $('estimate-units').classList.toggle('left-out', r.units_left_out);
   // With nothing counted the bars are the prior weights alone, which name no
-  // winner.
-  drawPosterior($('estimate-main'), r.main, r.no_data ? -1 : r.top_main);
-  drawPosterior($('estimate-sub'), r.sub, r.no_data ? -1 : r.top_sub);
+  // winner; settings that share the top are all shown in bold (同率).
+  drawPosterior($('estimate-main'), r.main, r.no_data ? [] : r.top_settings.main);
+  drawPosterior($('estimate-sub'), r.sub, r.no_data ? [] : r.top_settings.sub);
   if (r.no_data) {
     $('estimate-top').textContent = 'まだデータがありません。高確率中に数えた回数を入力すると、設定の確率を求めます。';
   } else {
-    $('estimate-top').textContent = `最有力: メイン${settings[r.top_main]} (${(r.main[r.top_main] * 100).toFixed(1)}%)、`
-      + `サブ${settings[r.top_sub]} (${(r.sub[r.top_sub] * 100).toFixed(1)}%)`
+    $('estimate-top').textContent = `最有力: メイン基板 ${r.top_text.main}、サブ基板 ${r.top_text.sub}`
       + (r.units_left_out ? '（上乗せの数は使っていません）' : '');
   }
+  $('estimate-fit').textContent = r.fit.text;
+  $('estimate-fit').classList.toggle('outside', !r.fit.plausible);
   // The spins still needed take a moment: the worker works them out once
   // typing pauses. Any answer still on its way is for older input from now
   // on: only the answer to the question about this input is shown.

@@ -14,7 +14,7 @@
 #include "batch/exact.h"
 #include "batch/report.h"
 #include "engine/convert.h"
-#include "json_writer.h"
+#include "engine/json_writer.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE const char* zq_batch_report() {
     const PairReport report = MakePairReport(pair, r.rule);
     const ReportHeader header{r.rule, r.stays, r.seed, 1, r.done < r.stays};
 
-    zq::web::JsonWriter w;
+    zq::JsonWriter w;
     w.BeginObject();
     w.Key("json").String(FormatJson(header, {report}));
     w.Key("cancelled").Bool(header.cancelled);

@@ -6,13 +6,15 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "engine/json_writer.h"
 #include "engine/tables.h"
 #include "estimate/estimate.h"
+#include "estimate/fit.h"
 #include "estimate/input.h"
 #include "estimate/spins_needed.h"
-#include "json_writer.h"
 #include "posterior_json.h"
 
 namespace {
@@ -82,7 +84,7 @@ InputTexts Texts() {
     return t;
 }
 
-void WriteFields(zq::web::JsonWriter& w, const char* key, const std::vector<FieldId>& fields) {
+void WriteFields(zq::JsonWriter& w, const char* key, const std::vector<FieldId>& fields) {
     w.Key(key).BeginArray();
     for (const FieldId& f : fields) w.Int(FieldNumber(f));
     w.EndArray();
@@ -100,7 +102,7 @@ bool UnitsTypedButLeftOut(const InputTexts& t) {
     return false;
 }
 
-void WriteNeeded(zq::web::JsonWriter& w, const char* key, const std::optional<std::uint64_t>& n) {
+void WriteNeeded(zq::JsonWriter& w, const char* key, const std::optional<std::uint64_t>& n) {
     w.Key(key).String(SpinsNeededText(n));
 }
 
@@ -115,7 +117,7 @@ extern "C" {
 // "settings": the settings' names}.
 EMSCRIPTEN_KEEPALIVE const char* zq_estimate_fields() {
     static std::string text;
-    zq::web::JsonWriter w;
+    zq::JsonWriter w;
     w.BeginObject();
     w.Key("counts").BeginArray();
     for (int field = kSpins; field < kUnitsRecorded; ++field) {
@@ -150,13 +152,15 @@ EMSCRIPTEN_KEEPALIVE void zq_estimate_set(int field, const char* text) {
 // "marked", "message"}} for bad input (the first problem's reason code, its
 // field numbers, the numbers of every field to mark, the message in
 // Japanese), else {"main": [6], "sub": [6], "pairs": [[6] x 6], "top_main",
-// "top_sub"} (indices 0..5), "no_data" (no spin counted yet: the posterior
+// "top_sub" (indices 0..5), "no_data" (no spin counted yet: the posterior
 // is the prior), "units_left_out" (units typed but not recorded, so not
-// used), with "needed": {"main90", "main95", "sub90",
-// "sub95"} (the further spins as the player reads them) when withNeeded is
-// set.
+// used), "top_settings": {"main", "sub"} (every setting sharing the top, none
+// without data), "top_text": {"main", "sub"} (the answer in words), "fit":
+// {"p_value", "plausible", "worst", "text"}}, with "needed": {"main90",
+// "main95", "sub90", "sub95"} (the further spins as the player reads them)
+// when withNeeded is set.
 EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
-    zq::web::JsonWriter w;
+    zq::JsonWriter w;
     const InputTexts typed = Texts();
     const ReadResult read = ReadInput(typed);
     if (!read.ok()) {
@@ -175,6 +179,27 @@ EMSCRIPTEN_KEEPALIVE const char* zq_estimate_compute(int withNeeded) {
     zq::web::WritePosterior(w, post);
     w.Key("no_data").Bool(read.observation.spins == 0);
     w.Key("units_left_out").Bool(UnitsTypedButLeftOut(typed));
+    // The settings that share the top (none without data), 0..5.
+    w.Key("top_settings").BeginObject();
+    for (const auto& [key, d, data] : {std::tuple{"main", post.main, post.mainData},
+                                       std::tuple{"sub", post.sub, post.subData}}) {
+        w.Key(key).BeginArray();
+        if (data)
+            for (const int i : TopSettings(d)) w.Int(i);
+        w.EndArray();
+    }
+    w.EndObject();
+    w.Key("top_text").BeginObject();
+    w.Key("main").String(JapaneseTopText(post.main, post.mainData));
+    w.Key("sub").String(JapaneseTopText(post.sub, post.subData));
+    w.EndObject();
+    const Fit fit = CheckFit(read.observation, read.prior);
+    w.Key("fit").BeginObject();
+    w.Key("p_value").Number(fit.pValue);
+    w.Key("plausible").Bool(fit.plausible);
+    w.Key("worst").String(FitFieldKey(fit.worst));
+    w.Key("text").String(JapaneseFitText(fit));
+    w.EndObject();
     if (withNeeded) {
         const SpinsNeeded n = ComputeSpinsNeeded(read.observation, post);
         w.Key("needed").BeginObject();

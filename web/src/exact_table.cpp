@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch/compare.h"
-#include "json_writer.h"
+#include "engine/json_writer.h"
 
 extern "C" {
 
@@ -16,7 +16,7 @@ EMSCRIPTEN_KEEPALIVE const char* zq_exact_table(int rule) {
     using namespace zq::batch;
     static std::string text;
     const Rule r = rule == 1 ? Rule::FirstWin : Rule::UntilFall;
-    zq::web::JsonWriter w;
+    zq::JsonWriter w;
     w.BeginObject();
     w.Key("columns").BeginArray();
     for (const ComparedFigureInfo& c : kComparedFigures) {

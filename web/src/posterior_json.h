@@ -3,8 +3,8 @@
 // [[6] x 6], "top_main", "top_sub"} (indices 0..5), written as members of
 // the object the writer is in.
 
+#include "engine/json_writer.h"
 #include "estimate/estimate.h"
-#include "json_writer.h"
 
 namespace zq::web {
 

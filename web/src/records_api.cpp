@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/convert.h"
+#include "engine/json_writer.h"
 #include "engine/tables.h"
 #include "estimate/estimate.h"
-#include "json_writer.h"
 #include "posterior_json.h"
 #include "records/json_format.h"
 #include "records/session.h"
@@ -23,8 +23,8 @@
 namespace {
 
 using namespace zq::records;
+using zq::JsonWriter;
 using zq::estimate::Observation;
-using zq::web::JsonWriter;
 
 std::string result;
 

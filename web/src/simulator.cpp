@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/controls.h"
-#include "json_writer.h"
+#include "engine/json_writer.h"
 #include "zq_version.h"
 
 namespace zq::web {
@@ -58,7 +58,7 @@ extern "C" {
 //  "enabled": {control: bool}, "value": {Check1..3: 0/1}, "index": {Combo1..3}}
 EMSCRIPTEN_KEEPALIVE const char* zq_sim_state() {
     auto& f = TheSimulator().engine.form();
-    static zq::web::JsonWriter w;
+    static zq::JsonWriter w;
     w.Clear();
     w.BeginObject();
     w.Key("title").String(f.caption);
@@ -141,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE int zq_sim_step(double ms) {
 // The window's controls that the page shows, as the inventory lists them:
 // [{"name", "kind"}], for the page's tests to hold the page's elements to.
 EMSCRIPTEN_KEEPALIVE const char* zq_sim_controls() {
-    static zq::web::JsonWriter w;
+    static zq::JsonWriter w;
     static constexpr const char* kKinds[] = {"shape", "label", "figure", "display", "storage",
                                              "check", "list",  "button", "frame",   "history"};
     auto& f = TheSimulator().engine.form();
@@ -161,7 +161,7 @@ EMSCRIPTEN_KEEPALIVE const char* zq_sim_controls() {
 // Why zq_sim_step stopped, by name: {"slice": 0, "pause": 1, ...}, so that
 // the page keeps no copy of the numbers.
 EMSCRIPTEN_KEEPALIVE const char* zq_sim_halts() {
-    static zq::web::JsonWriter w;
+    static zq::JsonWriter w;
     w.Clear();
     w.BeginObject();
     w.Key("slice").Int(static_cast<int>(zq::Halt::Slice));

@@ -1,12 +1,15 @@
 #pragma once
-// A small JSON text builder for the page: the module hands the page its state
-// as one JSON text per call, so that the page only reads and draws.
+// The one JSON text builder: the commands' reports (zqsim-batch,
+// zqsim-estimate) and the web module's answers to the page are all written
+// with it, so every document escapes strings and writes numbers the same way
+// (the shortest text that reads back as the same double; null where JSON has
+// no number).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace zq::web {
+namespace zq {
 
 class JsonWriter {
   public:
@@ -45,6 +48,11 @@ class JsonWriter {
         AppendString(s);
         return *this;
     }
+    JsonWriter& Null() {
+        Separate();
+        out_ += "null";
+        return *this;
+    }
     JsonWriter& Bool(bool b) {
         Separate();
         out_ += b ? "true" : "false";
@@ -80,4 +88,4 @@ class JsonWriter {
     bool first_ = true;
 };
 
-}  // namespace zq::web
+}  // namespace zq

@@ -1,9 +1,11 @@
-#include "json_writer.h"
+#include "engine/json_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <version>
 
-namespace zq::web {
+namespace zq {
 
 JsonWriter& JsonWriter::Number(double v) {
     Separate();
@@ -12,8 +14,16 @@ JsonWriter& JsonWriter::Number(double v) {
         return *this;
     }
     char buf[32];
+#if defined(__cpp_lib_to_chars)
+    // The shortest text that reads back as the same double.
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
+#else
+    // Seventeen digits read back as the same double as well (the WebAssembly
+    // toolchain's library has no floating-point to_chars).
     const int n = std::snprintf(buf, sizeof buf, "%.17g", v);
     out_.append(buf, static_cast<std::size_t>(n));
+#endif
     return *this;
 }
 
@@ -50,4 +60,4 @@ void JsonWriter::AppendString(std::string_view s) {
     out_ += '"';
 }
 
-}  // namespace zq::web
+}  // namespace zq
