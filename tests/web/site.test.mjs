@@ -250,7 +250,7 @@ describe('setting estimation', () => {
   });
 
   test('no data names no winner, counts that fit no setting are said to, huge weights still work', async () => {
-    await withPage(site.url, async (page) => {
+    await withPage(sites.site.url, async (page) => {
       await page.click('#tab-estimate');
       assert.match(await text(page, 'estimate-top'), /^まだデータがありません/);
       assert.equal(await page.locator('#estimate-main span[style*="bold"]').count(), 0);
