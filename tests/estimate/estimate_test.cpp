@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "counts.h"
+
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -11,18 +13,7 @@
 namespace zq::estimate {
 namespace {
 
-Observation Counts(std::uint64_t spins, std::uint64_t big, std::uint64_t reg, std::uint64_t replay,
-                   std::uint64_t cherry, std::uint64_t miss, std::uint64_t wins) {
-    Observation o;
-    o.spins = spins;
-    o.big = big;
-    o.reg = reg;
-    o.replay = replay;
-    o.cherry = cherry;
-    o.miss = miss;
-    o.wins = wins;
-    return o;
-}
+using testing::Counts;
 
 Observation WithUnits(Observation o, std::vector<int> units) {
     o.unitsRecorded = true;

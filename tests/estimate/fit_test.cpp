@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "counts.h"
+
 #include <cmath>
 #include <random>
 
@@ -53,18 +55,7 @@ TEST(BinomialTails, HugeCountsGiveSmoothTailsWithoutLosingTheirWay) {
     EXPECT_NEAR(BinomialAtMost(0, 1'000'000'000, 1e-9), std::exp(-1.0), 1e-6);
 }
 
-Observation Counts(std::uint64_t spins, std::uint64_t big, std::uint64_t reg, std::uint64_t replay,
-                   std::uint64_t cherry, std::uint64_t miss, std::uint64_t wins) {
-    Observation o;
-    o.spins = spins;
-    o.big = big;
-    o.reg = reg;
-    o.replay = replay;
-    o.cherry = cherry;
-    o.miss = miss;
-    o.wins = wins;
-    return o;
-}
+using testing::Counts;
 
 TEST(FitCheck, CatchesTheTypingSlipsAndNamesTheCount) {
     struct Case {
