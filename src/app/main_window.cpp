@@ -156,6 +156,7 @@ void MainWindow::batch_Click() {
                                                 f.Check3.Checked());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     batchDialog_ = dialog;
+    zq::estimateui::PlaceBeside(dialog, this);
     dialog->show();
 }
 

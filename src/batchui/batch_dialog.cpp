@@ -10,10 +10,12 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "batch/report.h"
@@ -109,7 +111,7 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
     layout->addWidget(statusLabel_);
     layout->addLayout(pairRow);
     layout->addWidget(tabs_, 1);
-    resize(760, 660);
+    resize(sizeHint());
     updateSaveButtons();
 
     connect(runner_, &JobRunner::progressed, this, &BatchDialog::showProgress);
@@ -127,12 +129,35 @@ BatchDialog::BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool 
 // The runner, a child, cancels and waits for a running job.
 BatchDialog::~BatchDialog() = default;
 
+QSize BatchDialog::sizeHint() const {
+    // Room for the charts and a good part of the comparison table, and
+    // beside the main window on a 1366 x 768 screen; the layout's own hint
+    // would leave the tables a few rows high.
+    return QDialog::sizeHint().expandedTo(QSize(760, 660));
+}
+
 bool BatchDialog::running() const {
     return runner_->running();
 }
 
 void BatchDialog::showComparisonTab() {
     tabs_->setCurrentIndex(tabs_->indexOf(comparisonPage_));
+}
+
+void BatchDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (grown_) return;
+    grown_ = true;
+    // Whoever placed the window may have sized it to its layout's hint, cut
+    // to a share of the screen (adjustSize()): the first time it is shown it
+    // takes its own height again as far as the screen below it allows,
+    // keeping the frame's room (the owner's frame as its measure).
+    const QScreen* s = screen();
+    if (!s || height() >= sizeHint().height()) return;
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    const int frame = owner->frameGeometry().height() - owner->height();
+    const int room = s->availableGeometry().bottom() + 1 - frameGeometry().top() - frame;
+    resize(width(), std::min(sizeHint().height(), std::max(height(), room)));
 }
 
 void BatchDialog::closeEvent(QCloseEvent* event) {

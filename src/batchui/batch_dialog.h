@@ -57,6 +57,7 @@ class BatchDialog : public QDialog {
     BatchDialog(QWidget* parent, int mainSetting, int subSetting, bool untilFall);
     ~BatchDialog() override;
 
+    QSize sizeHint() const override;
     bool running() const;
     // The last finished (or cancelled) job and its result; null before the first.
     const batch::BatchResult* lastResult() const { return result_.get(); }
@@ -71,6 +72,7 @@ class BatchDialog : public QDialog {
     void jobFinished(bool cancelled);
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -103,6 +105,7 @@ class BatchDialog : public QDialog {
     QChartView* unitsChart_;
     ComparisonPage* comparisonPage_;
 
+    bool grown_ = false;  // took its own height at the first show
     JobRunner* runner_;
     batch::Job job_;  // the job running, or the last one
     std::uint64_t total_ = 0;

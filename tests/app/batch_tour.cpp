@@ -4,7 +4,10 @@
 // saves screenshots of the whole screen into the folder given, one per tab:
 //   1-figures.png, 2-spins.png, 3-units.png, 4-comparison-table.png,
 //   5-comparison-chart.png
-// and prints the window's frame and the screen, in device pixels. The scale
+// and prints the screen and both windows' frames, in device pixels. With
+// a number of seconds after the folder, the windows stay open that long
+// afterwards, for looking at them with other tools (what a screen reader
+// gets, for instance). The scale
 // and the desktop style come from the environment (QT_SCALE_FACTOR,
 // QT_STYLE_OVERRIDE).
 #include <QAction>
@@ -38,7 +41,7 @@ void Settle(int ms) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        fprintf(stderr, "usage: %s FOLDER [SECONDS]\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -83,11 +86,15 @@ int main(int argc, char* argv[]) {
     shoot("5-comparison-chart.png");
 
     const qreal scale = dialog->devicePixelRatioF();
-    const QRect frame = dialog->frameGeometry();
-    const QRect screen = dialog->screen()->geometry();
-    printf("frame %dx%d at %d,%d; screen %dx%d (device pixels, scale %.2g)\n",
-           qRound(frame.width() * scale), qRound(frame.height() * scale), qRound(frame.x() * scale),
-           qRound(frame.y() * scale), qRound(screen.width() * scale),
-           qRound(screen.height() * scale), scale);
+    const auto print = [&](const char* what, const QRect& r) {
+        printf("%s %dx%d at %d,%d\n", what, qRound(r.width() * scale), qRound(r.height() * scale),
+               qRound(r.x() * scale), qRound(r.y() * scale));
+    };
+    printf("device pixels, scale %.2g\n", scale);
+    print("screen", dialog->screen()->geometry());
+    print("main window's frame", window.frameGeometry());
+    print("batch window's frame", dialog->frameGeometry());
+    fflush(stdout);
+    if (argc > 2) Settle(QString::fromLocal8Bit(argv[2]).toInt() * 1000);
     return 0;
 }

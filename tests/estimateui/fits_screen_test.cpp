@@ -1,8 +1,9 @@
 // The tool windows on a laptop's screen under a real window manager: a
 // private Xvfb display of the size given (1366x768, or 2732x1536 with
-// QT_SCALE_FACTOR=2) with openbox. 設定判別 and 記録 (カウンター) open
-// beside the main window with their whole frame on the screen, the
-// estimator's answer in view, and the main window's Start button uncovered.
+// QT_SCALE_FACTOR=2) with openbox. 設定判別, 記録 (カウンター) and
+// 一括シミュレーション open beside the main window with their whole frame on
+// the screen, the estimator's answer and the batch window's charts uncut in
+// view, and the main window's Start button uncovered.
 //   tools_fit_screen_test WIDTHxHEIGHT
 #include <QAction>
 #include <QApplication>
@@ -13,12 +14,14 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <cstdio>
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
 #include "app/program_services.h"
+#include "batchui/batch_dialog.h"
 #include "estimateui/counting_window.h"
 #include "estimateui/estimate_window.h"
 
@@ -28,7 +31,9 @@ QString gScreenSize;
 
 class QuietServices : public zq::app::ProgramServices {
   public:
-    void PlaySoundCue(int, bool) override {}
+    void PlaySoundCue(int, bool, std::function<void()> finished) override {
+        if (finished) QTimer::singleShot(0, finished);
+    }
 };
 
 // A top-level window of the given type once shown.
@@ -107,6 +112,28 @@ class FitScreenTest : public QObject {
         const QRect screen = counting->screen()->geometry();
         for (const char* name : {"best", "storeState", "tapWin", "undoTap"}) {
             const auto* w = counting->findChild<QWidget*>(name);
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            QVERIFY2(screen.contains(r), name);
+        }
+    }
+
+    void theBatchWindowFitsBesideTheMainWindow() {
+        zq::app::MainWindow main(zq::app::ProgramVersionText(), services_);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(&main), 5000);
+        main.findChild<QAction*>("batch")->trigger();
+        auto* batch = Shown<zq::batchui::BatchDialog>();
+        QVERIFY(batch);
+        CheckBeside(batch, main);
+        // Its size is its own (not squeezed to fit), and even at its
+        // smallest it fits with its frame.
+        const QSize frame = batch->frameGeometry().size() - batch->size();
+        const QSize smallest = batch->minimumSizeHint() + frame;
+        const QRect screen = batch->screen()->geometry();
+        QVERIFY(smallest.width() <= screen.width() && smallest.height() <= screen.height());
+        for (const char* name : {"startButton", "closeButton", "resultTabs"}) {
+            const auto* w = batch->findChild<QWidget*>(name);
             const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
             QVERIFY2(screen.contains(r), name);
         }
