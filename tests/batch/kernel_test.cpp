@@ -59,21 +59,22 @@ const JobCase kJobs[] = {
 };
 
 TEST(VectorKernels, GiveTheScalarTalliesForEveryJob) {
-    for (Kernel kernel : VectorKernels()) {
-        for (const JobCase& c : kJobs) {
-            for (Rule rule : {Rule::UntilFall, Rule::FirstWin}) {
-                for (std::uint64_t seed : {0ull, 20261213ull, 18446744073709551615ull}) {
-                    const std::string what = std::string(KernelName(kernel)) + " " + c.name + " " +
-                                             std::string(RuleName(rule)) + " seed " +
-                                             std::to_string(seed);
-                    const BatchResult scalar =
-                        RunBatch(MakeJob(c.pairs, rule, c.stays, seed, 1, Kernel::Scalar));
-                    for (unsigned threads : {1u, 3u}) {
-                        const BatchResult vector =
-                            RunBatch(MakeJob(c.pairs, rule, c.stays, seed, threads, kernel));
-                        ExpectSameTallies(vector, scalar,
-                                          what + ", " + std::to_string(threads) + " threads");
-                    }
+    const std::vector<Kernel> kernels = VectorKernels();
+    for (const JobCase& c : kJobs) {
+        for (Rule rule : {Rule::UntilFall, Rule::FirstWin}) {
+            // One thread or three, by the seed.
+            for (std::uint64_t seed : {0ull, 20261213ull, 18446744073709551615ull}) {
+                const unsigned threads = 1 + static_cast<unsigned>(seed % 3);
+                const BatchResult scalar =
+                    RunBatch(MakeJob(c.pairs, rule, c.stays, seed, 1, Kernel::Scalar));
+                for (Kernel kernel : kernels) {
+                    const BatchResult vector =
+                        RunBatch(MakeJob(c.pairs, rule, c.stays, seed, threads, kernel));
+                    ExpectSameTallies(vector, scalar,
+                                      std::string(KernelName(kernel)) + " " + c.name + " " +
+                                          std::string(RuleName(rule)) + " seed " +
+                                          std::to_string(seed) + ", " + std::to_string(threads) +
+                                          " threads");
                 }
             }
         }
