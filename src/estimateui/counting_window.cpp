@@ -327,6 +327,7 @@ void CountingWindow::ShowStoreState() {
 }
 
 void CountingWindow::Reload(const QString& selectId) {
+    KeepUnsaved();
     list_->clear();
     auto addItem = [&](const QString& text, const QString& id) {
         auto* item = new QListWidgetItem(text, list_);
@@ -340,6 +341,9 @@ void CountingWindow::Reload(const QString& selectId) {
     if (store_) {
         if (const auto rows = store_->List()) {
             for (const records::SessionSummary& r : *rows) {
+                if (std::any_of(memoryOnly_.begin(), memoryOnly_.end(),
+                                [&](const records::Session& m) { return m.id == r.id; }))
+                    continue;  // listed above, with the taps the file lacks
                 // The open session's latest counts, in case the file lags behind.
                 const std::size_t taps = counter_ && counter_->session().id == r.id
                                              ? counter_->session().events.size()
@@ -406,7 +410,21 @@ void CountingWindow::OpenSelected() {
     Open(loaded.front());
 }
 
+void CountingWindow::KeepUnsaved() {
+    // Taps the file does not have live on in memory until the window
+    // closes (which asks first), whichever session is open.
+    if (!counter_ || counter_->Saving()) return;
+    const records::Session& open = counter_->session();
+    for (records::Session& s : memoryOnly_)
+        if (s.id == open.id) {
+            s = open;
+            return;
+        }
+    memoryOnly_.push_back(open);
+}
+
 void CountingWindow::Open(const records::Session& session) {
+    KeepUnsaved();
     // A session made while the store was closed stays in memory.
     bool inMemory = false;
     for (const records::Session& s : memoryOnly_) inMemory = inMemory || s.id == session.id;
@@ -747,11 +765,16 @@ bool CountingWindow::ImportFile(const QString& path) {
 }
 
 void CountingWindow::closeEvent(QCloseEvent* event) {
-    if (counter_ && !counter_->Saving() && !counter_->session().events.empty()) {
+    KeepUnsaved();
+    QStringList unsaved;
+    for (const records::Session& s : memoryOnly_)
+        if (!s.events.empty()) unsaved << Q(s.id);
+    if (!unsaved.isEmpty()) {
         const auto answer = Ask(
             this, QStringLiteral("記録 (カウンター)"),
-            QStringLiteral("この記録のカウントは保存されていません。閉じると失われます。\n"
-                           "書き出してから閉じますか?"),
+            QStringLiteral("%1 件の記録のカウントが保存されていません。閉じると失われます。\n"
+                           "書き出してから閉じますか?")
+                .arg(unsaved.size()),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
@@ -760,7 +783,7 @@ void CountingWindow::closeEvent(QCloseEvent* event) {
         if (answer == QMessageBox::Save) {
             const QString path = QFileDialog::getSaveFileName(
                 this, QStringLiteral("記録の書き出し"), QString(), QStringLiteral("JSON (*.json)"));
-            if (path.isEmpty() || !ExportTo(path, {Q(counter_->session().id)})) {
+            if (path.isEmpty() || !ExportTo(path, unsaved)) {
                 event->ignore();
                 return;
             }

@@ -63,6 +63,7 @@ class CountingWindow : public QWidget {
     void NewSession();
     void OpenSelected();
     void Open(const records::Session& session);
+    void KeepUnsaved();  // the open session's unsaved taps into memoryOnly_
     void TapKind(records::EventKind kind);
     void ChooseUnits(int units);  // 0: 記録しない
     void RecordTyped();

@@ -390,6 +390,18 @@ class CountingWindowTest : public QObject {
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(records::ReadSessions(back.readAll().toStdString()).sessions.at(0).events.size(),
                  std::size_t(2));
+        // Another session, then back: the unsaved taps are still there.
+        const std::string first = window_->counter()->session().id;
+        QTest::mouseClick(W<QPushButton>("newSession"), Qt::LeftButton);
+        Tap("BIG");
+        auto* list = W<QListWidget>("sessionList");
+        QCOMPARE(list->count(), 2);
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->data(Qt::UserRole).toString().toStdString() == first)
+                SelectRow(row);
+        QTest::mouseClick(W<QPushButton>("openSession"), Qt::LeftButton);
+        QCOMPARE(window_->counter()->session().id, first);
+        QCOMPARE(Events(), std::size_t(2));
         // Closing asks first.
         AnswerNextBox({}, QMessageBox::Cancel);
         QVERIFY(!window_->close());
