@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "app/app_setup.h"
 #include "app/main_window.h"
@@ -28,6 +30,10 @@
 namespace {
 
 QString gScreenSize;
+// Set when the window manager never framed the main window: the run says
+// nothing of the tool windows and is made again on a fresh display.
+bool gNoFrame = false;
+constexpr int kExitNoFrame = 3;
 
 class QuietServices : public zq::app::ProgramServices {
   public:
@@ -50,6 +56,8 @@ class FitScreenTest : public QObject {
     Q_OBJECT
   private:
     QuietServices services_;
+    // One main window for both checks: framed once by the window manager.
+    std::unique_ptr<zq::app::MainWindow> main_;
 
     // The window manager has framed `w` (its frame is larger than its content).
     static bool Framed(const QWidget* w) {
@@ -80,13 +88,21 @@ class FitScreenTest : public QObject {
         QStandardPaths::setTestModeEnabled(true);
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(zq::app::MainWindow::SessionsFile() + QLatin1String(suffix));
+        main_ = std::make_unique<zq::app::MainWindow>(zq::app::ProgramVersionText(), services_);
+        // Shown again if the window manager missed it (a busy machine).
+        for (int attempt = 0; attempt < 3 && !Framed(main_.get()); ++attempt) {
+            main_->hide();
+            main_->show();
+            (void)QTest::qWaitForWindowExposed(main_.get(), 10000);
+            for (int i = 0; i < 100 && !Framed(main_.get()); ++i) QTest::qWait(50);
+        }
+        gNoFrame = !Framed(main_.get());
+        QVERIFY2(!gNoFrame, "the window manager drew no frame round the main window");
     }
+    void cleanupTestCase() { main_.reset(); }
 
     void theEstimatorFitsBesideTheMainWindow() {
-        zq::app::MainWindow main(zq::app::ProgramVersionText(), services_);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QTRY_VERIFY_WITH_TIMEOUT(Framed(&main), 5000);
+        zq::app::MainWindow& main = *main_;
         main.findChild<QAction*>("estimate")->trigger();
         auto* estimator = Shown<zq::estimateui::EstimateWindow>();
         QVERIFY(estimator);
@@ -101,10 +117,7 @@ class FitScreenTest : public QObject {
     }
 
     void theCountingWindowFitsBesideTheMainWindow() {
-        zq::app::MainWindow main(zq::app::ProgramVersionText(), services_);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QTRY_VERIFY_WITH_TIMEOUT(Framed(&main), 5000);
+        zq::app::MainWindow& main = *main_;
         main.findChild<QAction*>("counting")->trigger();
         auto* counting = Shown<zq::estimateui::CountingWindow>();
         QVERIFY(counting);
@@ -142,11 +155,27 @@ class FitScreenTest : public QObject {
 
 // Starts Xvfb at the size asked for, and openbox on it; the test then runs
 // on that display. Both are stopped at the end.
+int RunOnAFreshDisplay(int argc, char* argv[]);
+
+// A machine busy with other builds can leave openbox slow to take a window:
+// such a run (and only such a run) is made again, up to three times, each
+// in a process of its own with its own Xvfb and openbox.
 int main(int argc, char* argv[]) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: tools_fit_screen_test WIDTHxHEIGHT [test options]\n");
         return 2;
     }
+    if (qEnvironmentVariableIsSet("ZQ_FIT_SCREEN_RUN")) return RunOnAFreshDisplay(argc, argv);
+    qputenv("ZQ_FIT_SCREEN_RUN", "1");
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    int status = kExitNoFrame;
+    for (int attempt = 0; attempt < 3 && status == kExitNoFrame; ++attempt)
+        status = QProcess::execute(QString::fromLocal8Bit(argv[0]), args);
+    return status;
+}
+
+int RunOnAFreshDisplay(int argc, char* argv[]) {
     gScreenSize = QString::fromLocal8Bit(argv[1]);
     QProcess xvfb, openbox;
     QString display;
@@ -179,7 +208,16 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "tools_fit_screen_test: openbox cannot be started\n");
         return 1;
     }
-    QThread::msleep(500);  // until openbox manages the screen
+    // Until openbox manages the screen (it names itself on the root window).
+    for (int i = 0; i < 200; ++i) {
+        QProcess check;
+        check.setProcessEnvironment(env);
+        check.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        check.waitForFinished(5000);
+        if (check.readAllStandardOutput().contains("window id")) break;
+        QThread::msleep(50);
+    }
     qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     int status = 0;
@@ -190,6 +228,7 @@ int main(int argc, char* argv[]) {
         args.removeAt(1);  // the screen's size
         status = QTest::qExec(&test, args);
     }
+    if (gNoFrame) status = kExitNoFrame;
     openbox.terminate();
     openbox.waitForFinished(3000);
     xvfb.terminate();
