@@ -20,6 +20,7 @@ RUN_PACKAGES=(
   fonts-ipafont-gothic         # the Japanese face of the window
   xdg-utils                    # ReadMe opens readme.txt through xdg-open
   libpulse-dev                 # the sound cue plays through PulseAudio's simple API (pulse_output.cpp)
+  libsqlite3-dev               # the counting sessions' store (src/records/store.cpp, SQLite's C API)
 )
 
 # Making the Debian package (make package) from the program's tree.
