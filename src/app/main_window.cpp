@@ -171,6 +171,11 @@ void MainWindow::estimate_Click() {
     }
     auto* window = new zq::estimateui::EstimateWindow(engine_, this, this, SessionsFile());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A session it saves joins the counting window's list at once.
+    connect(window, &zq::estimateui::EstimateWindow::sessionSaved, this, [this] {
+        if (auto* counting = qobject_cast<zq::estimateui::CountingWindow*>(countingWindow_.data()))
+            counting->ReloadList();
+    });
     estimateWindow_ = window;
     zq::estimateui::PlaceBeside(window, this);
     window->show();

@@ -356,6 +356,12 @@ void CountingWindow::Reload(const QString& selectId) {
     }
 }
 
+void CountingWindow::ReloadList() {
+    const QListWidgetItem* current = list_->currentItem();
+    Reload(current ? current->data(Qt::UserRole).toString() : QString());
+    ShowStoreState();
+}
+
 QStringList CountingWindow::SelectedIds() const {
     QStringList ids;
     for (QListWidgetItem* item : list_->selectedItems()) ids << item->data(Qt::UserRole).toString();

@@ -51,6 +51,9 @@ class CountingWindow : public QWidget {
     // What is being counted (null when no session is open).
     const records::Counter* counter() const { return counter_.get(); }
     QString StatusText() const;
+    // Lists the sessions again (another window stored one), keeping the
+    // current one selected.
+    void ReloadList();
 
   protected:
     // Closing with counts that are not saved asks first.

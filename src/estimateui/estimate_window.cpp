@@ -10,12 +10,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,6 +61,7 @@ EstimateWindow::EstimateWindow(zq::Engine& engine, DemoHost* host, QWidget* pare
         records::Store::Opened opened =
             records::Store::Open(draftStorePath.toStdString(), QDateTime::currentMSecsSinceEpoch());
         draftStore_ = std::move(opened.store);
+        storeProblem_ = opened.problem;
     }
     RestoreDraft();
     Recompute();
@@ -265,6 +268,20 @@ void EstimateWindow::Build() {
     answerLayout->addWidget(fit_);
     answerLayout->addWidget(needed_);
     answerLayout->addWidget(error_);
+    // The counts in use kept as a session of 記録 (カウンター).
+    auto* saveRow = new QHBoxLayout;
+    saveSession_ = new QPushButton(QStringLiteral("記録として保存"), answer);
+    saveSession_->setObjectName("saveSession");
+    saveSession_->setAutoDefault(false);
+    saveSession_->setToolTip(
+        QStringLiteral("いま使っている回数を、記録 (カウンター) の新しい記録として保存します"));
+    saveNote_ = new QLabel(answer);
+    saveNote_->setObjectName("saveNote");
+    saveNote_->setWordWrap(true);
+    saveRow->addWidget(saveSession_);
+    saveRow->addWidget(saveNote_, 1);
+    answerLayout->addLayout(saveRow);
+    connect(saveSession_, &QPushButton::clicked, this, &EstimateWindow::SaveAsSession);
     // Under the probabilities, so that it is in view on a 768-pixel screen.
     right->addWidget(answer);
 
@@ -455,6 +472,7 @@ void EstimateWindow::RunEnded(const zq::RunRecord& run) {
             QStringLiteral("設定が変わったので、記録を新しく始めました (前の記録は使いません)。"));
     }
     recordSignature_ = signature;
+    recordSettings_ = {engine_.form().Combo1.Index(), engine_.form().Combo2.Index()};
     record_.spins += run.spins;
     record_.big += run.roles[0];
     record_.reg += run.roles[1];
@@ -547,6 +565,114 @@ void EstimateWindow::RestoreDraft() {
     filling_ = false;
     draftNote_->setText(QStringLiteral("前回この画面を閉じたときの入力を戻しました。"));
     draftNote_->show();
+}
+
+QString EstimateWindow::DefaultSessionName(const QDateTime& now) const {
+    const QString when = now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!useRuns_->isChecked()) return QStringLiteral("設定判別 %1").arg(when);
+    // The guessing game's settings are its secret: the name never tells them.
+    if (secret_ || recordRuns_ == 0) return QStringLiteral("メイン画面の記録 %1").arg(when);
+    return QStringLiteral("メイン画面 メイン%1 サブ%2 %3")
+        .arg(SettingName(recordSettings_[0]), SettingName(recordSettings_[1]), when);
+}
+
+void EstimateWindow::SaySaved(const QString& text, bool problem) {
+    saveNote_->setText(text);
+    saveNote_->setStyleSheet(problem ? QStringLiteral("color: #b00000;") : QString());
+}
+
+void EstimateWindow::SaveAsSession() {
+    if (!draftStore_) {
+        const records::StoreProblem why = storeProblem_ == records::StoreProblem::None
+                                              ? records::StoreProblem::Failed
+                                              : storeProblem_;
+        SaySaved(QString::fromStdString(records::StoreProblemJa(why)) +
+                     QStringLiteral(" 記録のファイルが開けないので、回数は保存されていません。"),
+                 true);
+        return;
+    }
+    estimate::Observation obs;
+    estimate::Prior prior;
+    QString error;
+    if (!ReadInputs(obs, prior, error)) {
+        SaySaved(QStringLiteral("入力に誤りがあるので保存できません: ") + error, true);
+        return;
+    }
+    const std::uint64_t roles = obs.big + obs.reg + obs.replay + obs.cherry + obs.miss;
+    if (obs.spins > records::kMaxTypedSpins || roles + obs.wins + 1 > records::kMaxEvents) {
+        SaySaved(QStringLiteral("回数が多すぎて記録にできません (回転数は %1 まで、"
+                                "役とゼル当選は合わせて %2 回まで)。")
+                     .arg(qulonglong(records::kMaxTypedSpins))
+                     .arg(qulonglong(records::kMaxEvents - 1)),
+                 true);
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    QInputDialog ask(this);
+    ask.setObjectName("sessionName");
+    ask.setWindowTitle(QStringLiteral("記録として保存"));
+    ask.setLabelText(QStringLiteral("記録の名前 (台の名前など):"));
+    ask.setTextValue(DefaultSessionName(now));
+    if (ask.exec() != QDialog::Accepted) return;
+    const std::string name = ask.textValue().trimmed().toStdString();
+    if (records::CodePoints(name).value_or(records::kMaxNameChars + 1) > records::kMaxNameChars) {
+        SaySaved(QStringLiteral("名前は %1 文字までです。保存していません。")
+                     .arg(qulonglong(records::kMaxNameChars)),
+                 true);
+        return;
+    }
+
+    records::Session s;
+    QRandomGenerator* random = QRandomGenerator::system();
+    s.id = records::MakeId(random->generate64(), random->generate64());
+    s.name = name;
+    s.date = now.date().toString(Qt::ISODate).toStdString();
+    s.spinMode = records::SpinMode::Typed;
+    s.notes = useRuns_->isChecked()
+                  ? QStringLiteral("設定判別の画面から保存 (メイン画面の記録 %1 回分)")
+                        .arg(qulonglong(recordRuns_))
+                        .toStdString()
+                  : std::string("設定判別の画面から保存 (入力した回数)");
+    // Typed counts carry no tap times: every event bears the moment of saving.
+    const std::int64_t at = now.toMSecsSinceEpoch();
+    s.events.reserve(static_cast<std::size_t>(roles + obs.wins + 1));
+    records::Event spins{at, records::EventKind::Spins};
+    spins.value = obs.spins;
+    s.events.push_back(spins);
+    const std::pair<records::EventKind, std::uint64_t> counted[] = {
+        {records::EventKind::Big, obs.big},       {records::EventKind::Reg, obs.reg},
+        {records::EventKind::Replay, obs.replay}, {records::EventKind::Cherry, obs.cherry},
+        {records::EventKind::Miss, obs.miss},
+    };
+    for (const auto& [kind, n] : counted)
+        s.events.insert(s.events.end(), static_cast<std::size_t>(n), {at, kind});
+    // The wins whose units were recorded first, then the rest without units.
+    std::uint64_t withUnits = 0;
+    if (obs.unitsRecorded)
+        for (std::size_t r = 0; r < obs.unitsByRow.size(); ++r) {
+            s.events.insert(s.events.end(), static_cast<std::size_t>(obs.unitsByRow[r]),
+                            {at, records::EventKind::Win, kAddOnUnits[r]});
+            withUnits += obs.unitsByRow[r];
+        }
+    s.events.insert(s.events.end(), static_cast<std::size_t>(obs.wins - withUnits),
+                    {at, records::EventKind::Win});
+
+    if (const auto fault = records::FirstBadEvent(s)) {
+        SaySaved(QStringLiteral("この回数は記録にできません (%1 件目が受け付けられません)。")
+                     .arg(qulonglong(fault->index + 1)),
+                 true);
+        return;
+    }
+    if (!draftStore_->Create(s, at)) {
+        SaySaved(QString::fromStdString(records::StoreProblemJa(draftStore_->Problem())) +
+                     QStringLiteral(" 記録は保存されていません。"),
+                 true);
+        return;
+    }
+    SaySaved(QStringLiteral("「%1」を記録として保存しました (記録 (カウンター) の一覧にあります)。")
+                 .arg(QString::fromStdString(s.name)),
+             false);
+    emit sessionSaved(QString::fromStdString(s.id));
 }
 
 void EstimateWindow::ResetRecord() {

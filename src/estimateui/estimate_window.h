@@ -6,6 +6,7 @@
 // counts, and a guessing game (当ててみよう) that runs the main window under a
 // secret pair of settings.
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,10 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     // The window's name for the draft in the sessions' file.
     static constexpr const char* kDraftName = "estimate-window";
 
+  signals:
+    // 記録として保存 stored a new session of this id in the sessions' file.
+    void sessionSaved(const QString& id);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;  // Escape: the same as closing
@@ -94,6 +99,11 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     void SetTypedTexts(const QStringList& texts);
     void SaveDraft();
     void RestoreDraft();
+    // 記録として保存: the counts in use become a new typed-mode session in
+    // the sessions' file, under a name the player confirms.
+    void SaveAsSession();
+    QString DefaultSessionName(const QDateTime& now) const;
+    void SaySaved(const QString& text, bool problem);
     // What decides the odds of the main window's runs: its setting lists and
     // the figures the run draws against.
     std::string SettingSignature() const;
@@ -131,10 +141,14 @@ class EstimateWindow : public QDialog, public zq::RunObserver {
     QTimer* draftTimer_ = nullptr;
     QLabel* recordNote_ = nullptr;
     QLabel* draftNote_ = nullptr;
+    QPushButton* saveSession_ = nullptr;
+    QLabel* saveNote_ = nullptr;
     std::unique_ptr<records::Store> draftStore_;
+    records::StoreProblem storeProblem_ = records::StoreProblem::None;  // why it did not open
     // What was typed while the record is shown in its place.
     std::optional<QStringList> typed_;
-    std::string recordSignature_;  // the settings of the runs in the record
+    std::string recordSignature_;          // the settings of the runs in the record
+    std::array<int, 2> recordSettings_{};  // their main and sub setting (0..5)
 
     estimate::Observation record_;  // the main window's runs since opening or reset
     std::uint64_t recordRuns_ = 0;

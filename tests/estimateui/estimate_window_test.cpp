@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,8 +22,11 @@
 #include "app/app_setup.h"
 #include "app/main_window.h"
 #include "app/program_services.h"
+#include "estimateui/counting_window.h"
 #include "estimateui/estimate_window.h"
 #include "input_cases.h"
+#include "records/session.h"
+#include "records/store.h"
 
 using zq::app::MainWindow;
 
@@ -49,6 +54,29 @@ void AnswerNextBox(QString* text) {
         }
         *text = box->text();
         box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+// Answers the next name dialog once it shows: keeps the name it offered,
+// then types `name` and presses OK (or cancels when `name` is null).
+void AnswerNameDialog(QString* offered, const QString& name) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [=] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        *offered = dialog->textValue();
+        if (name.isNull()) {
+            dialog->reject();
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>();
+        edit->selectAll();
+        edit->insert(name);  // Japanese text, as an input method gives it
+        QTest::keyClick(edit, Qt::Key_Return);
     };
     QTimer::singleShot(0, *attempt);
 }
@@ -103,6 +131,49 @@ class EstimateWindowTest : public QObject {
         qFatal("no text in %s", name);
     }
     qulonglong Count(const char* field) { return E<QLineEdit>(field)->text().toULongLong(); }
+    // The sessions in the sessions' file, read afresh.
+    std::vector<zq::records::Session> StoredSessions() {
+        auto opened = zq::records::Store::Open(MainWindow::SessionsFile().toStdString(), 0);
+        std::vector<zq::records::Session> out;
+        const auto rows = opened.store ? opened.store->List() : std::nullopt;
+        if (!rows) return out;
+        for (const zq::records::SessionSummary& row : *rows)
+            if (auto s = opened.store->Load(row.id)) out.push_back(std::move(*s));
+        return out;
+    }
+    // Saves with the name dialog answered; the name it offered.
+    QString SaveAs(const QString& name) {
+        QString offered;
+        AnswerNameDialog(&offered, name);
+        E<QPushButton>("saveSession")->click();
+        return offered;
+    }
+    // The stored session gives back the window's counts, and so its posterior.
+    void CheckSessionMatchesWindow(const zq::records::Session& s) {
+        QCOMPARE(s.spinMode, zq::records::SpinMode::Typed);
+        QCOMPARE(s.events.front().kind, zq::records::EventKind::Spins);
+        QVERIFY(!zq::records::FirstBadEvent(s));
+        for (const zq::records::Event& e : s.events) QCOMPARE(e.at, s.events.front().at);
+        const zq::estimate::Observation o = zq::records::ObservationOf(s);
+        for (const char* field : {"spins", "big", "reg", "replay", "cherry", "miss", "wins"}) {
+            const std::uint64_t got = std::string(field) == "spins"    ? o.spins
+                                      : std::string(field) == "big"    ? o.big
+                                      : std::string(field) == "reg"    ? o.reg
+                                      : std::string(field) == "replay" ? o.replay
+                                      : std::string(field) == "cherry" ? o.cherry
+                                      : std::string(field) == "miss"   ? o.miss
+                                                                       : o.wins;
+            QVERIFY2(got == Count(field), field);
+        }
+        for (std::size_t r = 0; r < o.unitsByRow.size(); ++r)
+            QCOMPARE(qulonglong(o.unitsByRow[r]),
+                     Count(qPrintable(QStringLiteral("units%1").arg(zq::kAddOnUnits[r]))));
+        zq::estimate::Prior prior;  // the window's prior is left at its evens
+        const zq::estimate::Posterior p = zq::estimate::ComputePosterior(o, prior);
+        QVERIFY(estimator_->Shown());
+        QVERIFY(p.main == estimator_->Shown()->main);
+        QVERIFY(p.sub == estimator_->Shown()->sub);
+    }
     // Start, and the run goes on from the event loop until it has ended.
     void Start() {
         QTest::mouseClick(M<QPushButton>("Command1"), Qt::LeftButton);
@@ -476,6 +547,106 @@ class EstimateWindowTest : public QObject {
         QVERIFY(E<QLabel>("recordNote")->text().contains(QStringLiteral("設定が変わった")));
         QCOMPARE(Count("spins"), MainText("Label2").toULongLong());  // this run alone
         QVERIFY(E<QCheckBox>("useRuns")->text().contains(QStringLiteral("(1 回分)")));
+    }
+
+    void typedCountsAreSavedAsASession() {
+        // The counting window open beside: its list shows the new session.
+        main_->findChild<QAction*>("counting")->trigger();
+        QListWidget* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<zq::estimateui::CountingWindow*>(w))
+                list = c->findChild<QListWidget*>("sessionList");
+        QVERIFY(list);
+        const int before = list->count();
+        const std::pair<const char*, const char*> typed[] = {
+            {"spins", "2000"}, {"big", "6"},  {"reg", "4"},    {"replay", "250"}, {"cherry", "30"},
+            {"miss", "300"},   {"wins", "5"}, {"units3", "2"}, {"units1", "1"}};
+        for (const auto& [field, text] : typed) Type(field, text);
+        const QString offered = SaveAs(QStringLiteral("台 12 番"));
+        QVERIFY2(offered.startsWith(QStringLiteral("設定判別 20")), qPrintable(offered));
+        QVERIFY(E<QLabel>("saveNote")->text().contains(QStringLiteral("保存しました")));
+        const auto sessions = StoredSessions();
+        QCOMPARE(sessions.size(), std::size_t{1});
+        QCOMPARE(sessions[0].name, std::string("台 12 番"));
+        CheckSessionMatchesWindow(sessions[0]);
+        // 1 spins event, 590 roles, 5 wins: 3連 twice, 1連 once, two without units.
+        QCOMPARE(sessions[0].events.size(), std::size_t{1 + 590 + 5});
+        int noUnits = 0;
+        for (const auto& e : sessions[0].events)
+            noUnits += e.kind == zq::records::EventKind::Win && e.units == 0;
+        QCOMPARE(noUnits, 2);
+        QCOMPARE(list->count(), before + 1);
+        QVERIFY(list->item(0)->text().contains(QStringLiteral("台 12 番")));
+
+        // Units not recorded: every win is stored without them.
+        E<QCheckBox>("unitsRecorded")->click();
+        SaveAs(QStringLiteral("連数なし"));
+        const auto again = StoredSessions();
+        QCOMPARE(again.size(), std::size_t{2});
+        for (const auto& s : again)
+            if (s.name == "連数なし") {
+                const zq::estimate::Observation o = zq::records::ObservationOf(s);
+                QCOMPARE(o.wins, 5ull);
+                QVERIFY(!o.unitsRecorded);
+                QVERIFY(zq::estimate::ComputePosterior(o, {}).main == estimator_->Shown()->main);
+            }
+    }
+
+    void theMainWindowsRecordIsSavedWithoutTellingTheGamesSecret() {
+        E<QCheckBox>("useRuns")->click();
+        Start();
+        Start();
+        QString offered = SaveAs(QStringLiteral("メイン画面の 2 回"));
+        QVERIFY2(offered.contains(QStringLiteral("メイン") + MainText("Combo1")) &&
+                     offered.contains(QStringLiteral("サブ") + MainText("Combo2")),
+                 qPrintable(offered));
+        auto sessions = StoredSessions();
+        QCOMPARE(sessions.size(), std::size_t{1});
+        CheckSessionMatchesWindow(sessions[0]);
+
+        // During the game neither the name offered nor the notes tell the settings.
+        E<QPushButton>("demo")->click();
+        Start();
+        offered = SaveAs(QString());  // cancelled: nothing stored
+        QCOMPARE(StoredSessions().size(), std::size_t{1});
+        QVERIFY2(!offered.contains(QStringLiteral("設定")), qPrintable(offered));
+        offered = SaveAs(QStringLiteral("当ててみよう"));
+        QVERIFY2(!offered.contains(QStringLiteral("設定")), qPrintable(offered));
+        sessions = StoredSessions();
+        QCOMPARE(sessions.size(), std::size_t{2});
+        for (const auto& s : sessions)
+            if (s.name == "当ててみよう") {
+                for (const char* digit : {"１", "２", "３", "４", "５", "６"})
+                    QVERIFY(!QString::fromStdString(s.notes).contains(QStringLiteral("設定") +
+                                                                      QString::fromUtf8(digit)));
+                CheckSessionMatchesWindow(s);
+            }
+        E<QPushButton>("demo")->click();  // the answer, so that closing asks nothing
+    }
+
+    void savingIsRefusedWithTheReason() {
+        // Counts that do not add up: said, nothing asked, nothing stored.
+        Type("spins", "10");
+        Type("big", "20");
+        E<QPushButton>("saveSession")->click();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(E<QLabel>("saveNote")->text().startsWith(QStringLiteral("入力に誤りがある")));
+        QVERIFY(StoredSessions().empty());
+
+        // A sessions' file that cannot be opened: the counts are not saved, and it says so.
+        main_.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(MainWindow::SessionsFile() + QLatin1String(suffix));
+        QVERIFY(QDir().mkpath(MainWindow::SessionsFile()));  // a folder where the file goes
+        OpenAll();
+        Type("spins", "100");
+        Type("miss", "3");
+        E<QPushButton>("saveSession")->click();
+        QVERIFY(!QApplication::activeModalWidget());
+        const QString note = E<QLabel>("saveNote")->text();
+        QVERIFY2(note.contains(QStringLiteral("回数は保存されていません")), qPrintable(note));
+        main_.reset();
+        QVERIFY(QDir().rmdir(MainWindow::SessionsFile()));
     }
 
     void everyFieldHasItsOwnNameAndItsLabel() {
