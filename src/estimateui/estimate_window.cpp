@@ -278,6 +278,7 @@ void EstimateWindow::Build() {
     saveNote_ = new QLabel(answer);
     saveNote_->setObjectName("saveNote");
     saveNote_->setWordWrap(true);
+    saveNote_->setTextFormat(Qt::PlainText);  // it quotes the name the player gave
     saveRow->addWidget(saveSession_);
     saveRow->addWidget(saveNote_, 1);
     answerLayout->addLayout(saveRow);

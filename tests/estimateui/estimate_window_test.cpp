@@ -562,12 +562,15 @@ class EstimateWindowTest : public QObject {
             {"spins", "2000"}, {"big", "6"},  {"reg", "4"},    {"replay", "250"}, {"cherry", "30"},
             {"miss", "300"},   {"wins", "5"}, {"units3", "2"}, {"units1", "1"}};
         for (const auto& [field, text] : typed) Type(field, text);
-        const QString offered = SaveAs(QStringLiteral("台 12 番"));
+        const QString offered = SaveAs(QStringLiteral("<b>台 12 番"));
         QVERIFY2(offered.startsWith(QStringLiteral("設定判別 20")), qPrintable(offered));
-        QVERIFY(E<QLabel>("saveNote")->text().contains(QStringLiteral("保存しました")));
+        QVERIFY(E<QLabel>("saveNote")
+                    ->text()
+                    .contains(QStringLiteral("「<b>台 12 番」を記録として保存しました")));
+        QCOMPARE(E<QLabel>("saveNote")->textFormat(), Qt::PlainText);  // the name as typed
         const auto sessions = StoredSessions();
         QCOMPARE(sessions.size(), std::size_t{1});
-        QCOMPARE(sessions[0].name, std::string("台 12 番"));
+        QCOMPARE(sessions[0].name, std::string("<b>台 12 番"));
         CheckSessionMatchesWindow(sessions[0]);
         // 1 spins event, 590 roles, 5 wins: 3連 twice, 1連 once, two without units.
         QCOMPARE(sessions[0].events.size(), std::size_t{1 + 590 + 5});
@@ -576,7 +579,7 @@ class EstimateWindowTest : public QObject {
             noUnits += e.kind == zq::records::EventKind::Win && e.units == 0;
         QCOMPARE(noUnits, 2);
         QCOMPARE(list->count(), before + 1);
-        QVERIFY(list->item(0)->text().contains(QStringLiteral("台 12 番")));
+        QVERIFY(list->item(0)->text().contains(QStringLiteral("<b>台 12 番")));
 
         // Units not recorded: every win is stored without them.
         E<QCheckBox>("unitsRecorded")->click();
