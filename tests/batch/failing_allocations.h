@@ -31,6 +31,13 @@ struct FailWorkerAllocations {
 
 }  // namespace failing_allocations
 
+// Every form of new below takes its memory from malloc, so free is the
+// matching release; GCC at -O1 and above cannot see that through an
+// inlined delete and warns of a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     using namespace failing_allocations;
     if (armed && size == kSpinHistogramBytes && std::this_thread::get_id() != armedBy &&
@@ -72,3 +79,6 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
