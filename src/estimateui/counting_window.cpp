@@ -828,6 +828,16 @@ void CountingWindow::Refresh() {
     if (open) {
         const records::Session& s = counter_->session();
         if (!name_->hasFocus()) name_->setText(Q(s.name));
+        // The open session's line in the list follows every tap and undo.
+        const bool memoryOnly =
+            std::any_of(memoryOnly_.begin(), memoryOnly_.end(),
+                        [&](const records::Session& m) { return m.id == s.id; });
+        for (int i = 0; i < list_->count(); ++i) {
+            QListWidgetItem* item = list_->item(i);
+            if (item->data(Qt::UserRole).toString() != Q(s.id)) continue;
+            item->setText(SessionLine(Q(s.date), Q(s.name), s.events.size()) +
+                          (memoryOnly ? QStringLiteral(" 保存されていません") : QString()));
+        }
         title_->setText(QStringLiteral("%1  %2").arg(
             Q(s.date), s.name.empty() ? QStringLiteral("(名前なし)") : Q(s.name)));
     } else {

@@ -131,6 +131,12 @@ class CountingWindowTest : public QObject {
         Tap("15枚");
         Tap("チェリー");
         QCOMPARE(Events(), std::size_t(7));  // the two wins are one event each
+        // The list's line of the open session counts along.
+        QVERIFY(W<QListWidget>("sessionList")->currentItem());
+        QVERIFY(W<QListWidget>("sessionList")
+                    ->currentItem()
+                    ->text()
+                    .contains(QStringLiteral("(7 タップ)")));
         const zq::estimate::Observation o = Obs();
         QCOMPARE(o.spins, 5u);
         QCOMPARE(o.miss, 2u);
