@@ -412,16 +412,21 @@ void EstimateWindow::Recompute() {
                 .arg(SettingName(i), PercentText(p.sub[static_cast<std::size_t>(i)])));
     }
     pairs_->setEnabled(true);
-    double most = 0;
-    for (const auto& row : p.pairs)
+    double most = 0, least = 1;
+    for (const auto& row : p.pairs) {
         most = std::max(most, *std::max_element(row.begin(), row.end()));
+        least = std::min(least, *std::min_element(row.begin(), row.end()));
+    }
     for (int m = 0; m < kSettingCount; ++m)
         for (int s = 0; s < kSettingCount; ++s) {
             const double v = p.pairs[static_cast<std::size_t>(m)][static_cast<std::size_t>(s)];
             QTableWidgetItem* item = pairs_->item(m, s);
             item->setText(PercentText(v));
-            // White for nothing, deep orange for the most likely pair.
-            const double share = most > 0 ? v / most : 0;
+            // White for the least likely pair, deep orange for the most likely;
+            // all white while every pair is as likely as the others (no data
+            // yet, or counts that tell no pair apart), so nothing stands out
+            // that the counts do not single out.
+            const double share = most > least ? (v - least) / (most - least) : 0;
             item->setBackground(
                 QColor::fromRgbF(1.0f, float(1 - 0.55 * share), float(1 - 0.85 * share)));
         }

@@ -309,6 +309,11 @@ class EstimateWindowTest : public QObject {
     void theAnswerSaysWhenItHasNothingToGoOn() {
         QCOMPARE(E<QLabel>("top")->text(),
                  QStringLiteral("最有力: メイン基板 データなし  サブ基板 データなし"));
+        // Nothing to go on: no pair of the map is painted as the likely one.
+        const auto* pairs = E<QTableWidget>("pairs");
+        for (int m = 0; m < pairs->rowCount(); ++m)
+            for (int s = 0; s < pairs->columnCount(); ++s)
+                QCOMPARE(pairs->item(m, s)->background().color(), QColor(Qt::white));
         const std::pair<const char*, const char*> slip[] = {
             {"spins", "20000"}, {"big", "60"},   {"reg", "28"}, {"replay", "2740"},
             {"cherry", "312"},  {"miss", "840"}, {"wins", "30"}};
