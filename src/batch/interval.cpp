@@ -1,5 +1,6 @@
 #include "batch/interval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,8 +76,13 @@ std::optional<Interval> MeanInterval(const Moments& m, std::uint64_t stays, doub
     const Spread s = SpreadOf(m, n);
     if (!(s.variance > 0)) return std::nullopt;  // every stay alike: no spread to go on
     const double se = std::sqrt(s.variance / n);
-    return Interval{s.mean - se * HallInverse(z, s.skewness, n),
-                    s.mean - se * HallInverse(-z, s.skewness, n)};
+    return Within(
+        {s.mean - se * HallInverse(z, s.skewness, n), s.mean - se * HallInverse(-z, s.skewness, n)},
+        0, std::numeric_limits<double>::infinity());
+}
+
+Interval Within(Interval interval, double lowest, double highest) {
+    return {std::clamp(interval.low, lowest, highest), std::clamp(interval.high, lowest, highest)};
 }
 
 double RatioStandardError(const Moments& x, const Moments& y, const CrossMoments& xy,

@@ -30,7 +30,9 @@ std::optional<Interval> WilsonInterval(double hits, double n, double z = kZ95);
 // transformation of the t statistic (Hall 1992, "On the removal of skewness
 // by transformation") corrects the skewness to second order:
 //   g(t) = t + a t^2 + a^2 t^3 / 3 + b,  a = skew / (3 sqrt n), b = skew / (6 sqrt n)
-// and the interval is mean - se g^-1(+-z), with g^-1 in closed form.
+// and the interval is mean - se g^-1(+-z), with g^-1 in closed form. The
+// figures are counts, so neither bound goes below zero (a mean of a few
+// small counts would otherwise reach below it at small n).
 std::optional<Interval> MeanInterval(const Moments& m, std::uint64_t n, double z = kZ95);
 
 // The ratio sum x / sum y of two figures of a stay over n stays (the average
@@ -42,6 +44,11 @@ std::optional<Interval> MeanInterval(const Moments& m, std::uint64_t n, double z
 // for the skewness of x - R y, so that the misses fall on both sides alike.
 std::optional<Interval> RatioInterval(const Moments& x, const Moments& y, const CrossMoments& xy,
                                       std::uint64_t n, double z = kZ95);
+
+// The interval cut to the range [lowest, highest] the quantity can take (a
+// share of spins is at most 1): the cut interval holds the true value
+// whenever the uncut one did.
+Interval Within(Interval interval, double lowest, double highest);
 
 // The delta method's standard error of that ratio (NaN below two stays or
 // without a divisor).

@@ -169,7 +169,8 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
                        "平均ゼル連数", streak.value, 4),
                  x.averageStreak, streak.interval, streak.se));
     for (std::size_t role = 0; role < kRoleCount; ++role) {
-        const auto share = ratio(t.roles[role], t.spins, t.rolesBySpins[role]);
+        auto share = ratio(t.roles[role], t.spins, t.rolesBySpins[role]);
+        if (share.interval) share.interval = Within(*share.interval, 0, 1);  // a share of spins
         f.push_back(Estimate(Plain(std::string("role_") + kRoleKey[role] + "_pct", "percent",
                                    std::string(kRoleEn[role]) + " share of spins (%)",
                                    std::string(kRoleJa[role]) + " 出現率 (%)", share.value, 4),

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "batch/batch.h"
 #include "batch/interval.h"
@@ -116,6 +117,86 @@ TEST(Intervals, TinyBatchesGiveSoundIntervalsOrNone) {
     ASSERT_TRUE(wilson);
     EXPECT_EQ(wilson->low, 0);
     EXPECT_NEAR(wilson->high, 0.4345, 1e-4);  // 0 of 5: [0, 43.4 %]
+}
+
+// Means of counts that are mostly zero: the skewness-corrected interval
+// reached below zero (wins per stay at 5 stays, units per stay at 100); the
+// bounds stay inside the range of a count, and the upper bound is untouched.
+TEST(Intervals, MeansOfCountsStayAtOrAboveZero) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> values;
+        double high;  // the upper bound, as before
+    };
+    auto mostlyZero = [](std::size_t zeros, std::vector<std::uint64_t> rest) {
+        std::vector<std::uint64_t> v(zeros, 0);
+        v.insert(v.end(), rest.begin(), rest.end());
+        return v;
+    };
+    const Case cases[] = {
+        {"wins per stay, one win in 5 stays (was -0.0988)", mostlyZero(4, {1}), 1.106138},
+        {"wins per stay, two wins in 5 stays (was -0.0395)", mostlyZero(3, {1, 1}), 0.934628},
+        {"wins per stay, 4 of 5 stays with a win (was -0.1061)", mostlyZero(1, {1, 1, 1, 1}),
+         1.098850},
+        {"units per stay, one unit in 100 stays (was -0.0024)", mostlyZero(99, {1}), 0.072434},
+        {"streak sum, 3 units in 100 stays (was -0.0071)", mostlyZero(99, {3}), 0.217302},
+    };
+    for (const Case& c : cases) {
+        Moments m;
+        for (std::uint64_t v : c.values) m.Add(v);
+        const auto i = MeanInterval(m, c.values.size());
+        ASSERT_TRUE(i) << c.what;
+        EXPECT_EQ(i->low, 0) << c.what;
+        EXPECT_NEAR(i->high, c.high, 1e-5) << c.what;
+    }
+    // A spread-out sample keeps its lower bound above zero as it was.
+    Moments m;
+    for (std::uint64_t v : {0, 0, 1, 1, 2}) m.Add(v);
+    const auto i = MeanInterval(m, 5);
+    ASSERT_TRUE(i);
+    EXPECT_NEAR(i->low, 0.119831, 1e-5);
+}
+
+TEST(Intervals, WithinCutsBothBoundsToTheRange) {
+    struct Case {
+        Interval in;
+        double lowest, highest;
+        Interval out;
+    };
+    const Case cases[] = {
+        {{-0.2, 0.5}, 0, 1, {0, 0.5}},
+        {{0.9, 1.3}, 0, 1, {0.9, 1}},
+        {{-0.1, 1.1}, 0, 1, {0, 1}},
+        {{0.2, 0.4}, 0, 1, {0.2, 0.4}},
+    };
+    for (const Case& c : cases) {
+        const Interval got = Within(c.in, c.lowest, c.highest);
+        EXPECT_EQ(got.low, c.out.low);
+        EXPECT_EQ(got.high, c.out.high);
+    }
+}
+
+// Every figure of a small batch keeps its interval inside its range: counts
+// per stay at or above zero, shares within 0 to 100 %.
+TEST(Intervals, SmallBatchesKeepBoundsInRange) {
+    for (std::uint64_t stays : {5u, 100u}) {
+        for (int seed = 1; seed <= 40; ++seed) {
+            Job job;
+            job.pairs = {{1, 1}, {6, 6}};
+            job.staysPerPair = stays;
+            job.seed = static_cast<std::uint64_t>(seed);
+            const BatchResult result = RunBatch(job);
+            for (const PairResult& pair : result.pairs) {
+                for (const Figure& f : MakePairReport(pair, job.rule).figures) {
+                    if (!f.hasInterval) continue;
+                    EXPECT_GE(f.low, 0) << f.key << " seed " << seed << " stays " << stays;
+                    if (f.unit == "percent") {
+                        EXPECT_LE(f.high, 100) << f.key;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
