@@ -82,6 +82,12 @@ void Append(std::string& out, const Parts&... parts) {
     (out += ... += parts);
 }
 
+// What the `exact` value of a figure is: a long-run value, or the expected
+// value for the batch's number of stays.
+const char* ExactKind(const Figure& f) {
+    return f.exactIsExpected ? "expected" : "exact";
+}
+
 std::string PairTitle(const PairReport& p) {
     return "main " + std::to_string(p.mainSetting) + " / sub " + std::to_string(p.subSetting);
 }
@@ -138,6 +144,7 @@ PairReport MakePairReport(const PairResult& pair, Rule rule) {
         Plain("spins_longest", "spins", "spins per stay: longest (exact: expected)",
               "滞在ゲーム数 最長 (理論値は期待値)", any ? static_cast<double>(t.longest) : kNaN, 0),
         x.ExpectedLongest(std::max<std::uint64_t>(t.stays, 1))));
+    f.back().exactIsExpected = true;
     f.push_back(Estimate(
         Plain("wins_mean", "wins", "Zelv wins per stay", "ゼル当選回数/滞在", mean(t.wins), 4),
         x.winsMean, MeanInterval(t.wins, t.stays), MeanStandardError(t.wins, t.stays)));
@@ -280,10 +287,11 @@ std::string FormatTable(const ReportHeader& h, const std::vector<PairReport>& pa
 std::string FormatCsv(const ReportHeader& h, const std::vector<PairReport>& pairs) {
     // One unit per column: `simulated`, `ci_low`, `ci_high` and `exact` are in
     // the row's `unit` (a histogram row: a share of the stays, 0 to 1, with
-    // the count of stays in `bin_stays`).
+    // the count of stays in `bin_stays`); `exact_kind` says whether `exact`
+    // is a long-run value or an expected one (docs/batch.md).
     std::string out =
         "main,sub,rule,seed,threads,stays_requested,stays,cancelled,section,name,unit,bin_low,"
-        "bin_high,bin_stays,simulated,ci_low,ci_high,exact,outside\n";
+        "bin_high,bin_stays,simulated,ci_low,ci_high,exact,outside,exact_kind\n";
     const std::string run = std::string(RuleName(h.rule)) + "," + std::to_string(h.seed) + "," +
                             std::to_string(h.threads) + "," + std::to_string(h.staysRequested);
     for (const PairReport& p : pairs) {
@@ -294,7 +302,8 @@ std::string FormatCsv(const ReportHeader& h, const std::vector<PairReport>& pair
             Append(out, lead, "figure,", f.key, ",", f.unit, ",,,,", Raw(f.simulated), ",",
                    f.hasInterval ? Raw(f.low) : "", ",", f.hasInterval ? Raw(f.high) : "", ",",
                    f.hasExact ? Raw(f.exact) : "", ",",
-                   f.hasInterval ? (f.outside ? "1" : "0") : "", "\n");
+                   f.hasInterval ? (f.outside ? "1" : "0") : "", ",",
+                   f.hasExact ? ExactKind(f) : "", "\n");
         }
         for (int which = 0; which < 2; ++which) {
             const auto& bins = which == 0 ? p.spinsHistogram : p.unitsHistogram;
@@ -302,7 +311,8 @@ std::string FormatCsv(const ReportHeader& h, const std::vector<PairReport>& pair
             for (const HistogramBin& b : bins) {
                 Append(out, lead, section, ",", b.label, ",share of stays,", std::to_string(b.low),
                        ",", b.high == kOpenEnd ? "" : std::to_string(b.high), ",",
-                       std::to_string(b.count), ",", Raw(b.share), ",,,", Raw(b.exactShare), ",\n");
+                       std::to_string(b.count), ",", Raw(b.share), ",,,", Raw(b.exactShare),
+                       ",,exact\n");
             }
         }
     }
@@ -332,7 +342,9 @@ std::string FormatJson(const ReportHeader& h, const std::vector<PairReport>& pai
                    "\", \"simulated\": ", Json(f.simulated));
             if (f.hasInterval)
                 Append(out, ", \"ci_low\": ", Json(f.low), ", \"ci_high\": ", Json(f.high));
-            if (f.hasExact) Append(out, ", \"exact\": ", Json(f.exact));
+            if (f.hasExact)
+                Append(out, ", \"exact\": ", Json(f.exact), ", \"exact_kind\": \"", ExactKind(f),
+                       "\"");
             if (f.hasInterval) Append(out, ", \"outside\": ", f.outside ? "true" : "false");
             out += "}";
         }

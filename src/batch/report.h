@@ -35,6 +35,9 @@ struct Figure {
     double low = 0, high = 0;     // not always symmetric (see interval.h)
     bool hasExact = false;
     double exact = 0;
+    // The exact value is the expected value of the figure for this many
+    // stays (the longest stay), not a long-run value the simulation nears.
+    bool exactIsExpected = false;
     bool outside = false;  // the exact value lies outside the interval
     int decimals = 4;      // for the table and the window
 };

@@ -155,11 +155,11 @@ TEST(Command, CsvHasOneRowPerFigureAndBinForEveryPairWithTheRunInEachRow) {
     std::getline(lines, line);
     ASSERT_EQ(line,
               "main,sub,rule,seed,threads,stays_requested,stays,cancelled,section,name,unit,"
-              "bin_low,bin_high,bin_stays,simulated,ci_low,ci_high,exact,outside");
+              "bin_low,bin_high,bin_stays,simulated,ci_low,ci_high,exact,outside,exact_kind");
     int rows = 0, figures = 0;
     while (std::getline(lines, line)) {
         ++rows;
-        ASSERT_EQ(std::count(line.begin(), line.end(), ','), 18) << line;
+        ASSERT_EQ(std::count(line.begin(), line.end(), ','), 19) << line;
         // main, sub, then the run: rule, seed, threads, stays asked, done, not cancelled.
         ASSERT_EQ(line.find(",first-win,1,2,500,500,0,"), 3u) << line;
         figures += line.find(",figure,") != std::string::npos ? 1 : 0;
@@ -167,6 +167,47 @@ TEST(Command, CsvHasOneRowPerFigureAndBinForEveryPairWithTheRunInEachRow) {
     EXPECT_EQ(figures, 6 * 18);
     EXPECT_EQ(rows, 6 * (18 + 51 + 61));
     EXPECT_NE(o.out.find("1,1,first-win,1,2,500,500,0,figure,spins_mean,spins,,,,"),
+              std::string::npos);
+}
+
+// The longest stay's exact value is the expected longest stay of a batch of
+// that size: CSV and JSON say so; every other exact value is a long-run one.
+TEST(Command, CsvAndJsonSayWhichExactValueIsAnExpectedOne) {
+    const std::vector<std::string> run = {"--main",  "6",   "--sub",  "6",
+                                          "--stays", "300", "--seed", "4"};
+    auto with = [&](const char* format) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--format", format});
+        const Outcome o = RunZqsimBatch(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        return o.out;
+    };
+    std::istringstream lines(with("csv"));
+    std::string line;
+    int expected = 0, exact = 0;
+    while (std::getline(lines, line)) {
+        if (line.find(",figure,") == std::string::npos) continue;
+        const std::string kind = line.substr(line.rfind(',') + 1);
+        if (line.find(",figure,spins_longest,") != std::string::npos) {
+            EXPECT_EQ(kind, "expected") << line;
+            ++expected;
+        } else if (!kind.empty()) {
+            EXPECT_EQ(kind, "exact") << line;
+            ++exact;
+        }
+    }
+    EXPECT_EQ(expected, 1);
+    EXPECT_EQ(exact, 16);  // every figure but the stays and the longest stay
+    std::string json = with("json");
+    std::erase(json, ' ');  // the layout of the text is not what is checked
+    const std::size_t longest = json.find("\"spins_longest\"");
+    ASSERT_NE(longest, std::string::npos);
+    const std::size_t next = json.find('}', longest);
+    EXPECT_NE(json.substr(longest, next - longest).find("\"exact_kind\":\"expected\""),
+              std::string::npos)
+        << json.substr(longest, next - longest);
+    const std::size_t mean = json.find("\"spins_mean\"");
+    EXPECT_NE(json.substr(mean, json.find('}', mean) - mean).find("\"exact_kind\":\"exact\""),
               std::string::npos);
 }
 
