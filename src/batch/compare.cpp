@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "batch/exact.h"
+#include "batch/report.h"
+#include "engine/json_writer.h"
 
 namespace zq::batch {
 namespace {
@@ -109,18 +111,23 @@ std::string FormatComparisonCsv(const std::vector<ComparisonRow>& rows) {
 }
 
 std::string FormatComparisonJson(const std::vector<ComparisonRow>& rows) {
-    std::string out = "{\n  \"exact_only\": true,\n  \"rows\": [";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ComparisonRow& r = rows[i];
-        out += std::string(i ? "," : "") + "\n    {\"main\": " + std::to_string(r.mainSetting) +
-               ", \"sub\": " + std::to_string(r.subSetting) + ", \"rule\": \"" +
-               std::string(RuleName(r.rule)) + "\"";
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("format_version").Int(kBatchJsonFormatVersion);
+    w.Key("exact_only").Bool(true);
+    w.Key("rows").BeginArray();
+    for (const ComparisonRow& r : rows) {
+        w.BeginObject();
+        w.Key("main").Int(r.mainSetting);
+        w.Key("sub").Int(r.subSetting);
+        w.Key("rule").String(RuleName(r.rule));
         for (std::size_t f = 0; f < kComparedFigures.size(); ++f)
-            out += ", \"" + std::string(kComparedFigures[f].key) + "\": " + Full(r.values[f]);
-        out += "}";
+            w.Key(kComparedFigures[f].key).Number(r.values[f]);
+        w.EndObject();
     }
-    out += "\n  ]\n}\n";
-    return out;
+    w.EndArray();
+    w.EndObject();
+    return w.Text() + "\n";
 }
 
 }  // namespace zq::batch

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "batch/interval.h"
+#include "engine/json_writer.h"
 
 namespace zq::batch {
 namespace {
@@ -58,16 +59,16 @@ std::string Number(double v, int decimals) {
     return buf;
 }
 
-// Full precision for the machine-readable formats.
+// Significant digits of the machine-readable formats: beyond what the
+// figures can tell, and the same text from the native and the web build,
+// whose libraries may differ in a double's last bits.
+constexpr int kMachineDigits = 10;
+
 std::string Raw(double v) {
     if (!std::isfinite(v)) return "";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
+    std::snprintf(buf, sizeof buf, "%.*g", kMachineDigits, v);
     return buf;
-}
-
-std::string Json(double v) {
-    return std::isfinite(v) ? Raw(v) : "null";
 }
 
 std::string Pad(const std::string& s, std::size_t width, bool right) {
@@ -320,52 +321,64 @@ std::string FormatCsv(const ReportHeader& h, const std::vector<PairReport>& pair
 }
 
 std::string FormatJson(const ReportHeader& h, const std::vector<PairReport>& pairs) {
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("format_version").Int(kBatchJsonFormatVersion);
+    w.Key("rule").String(RuleName(h.rule));
     // The seed is a string: a 64-bit number is beyond what JavaScript and jq
     // read exactly.
-    std::string out = "{\n  \"rule\": \"" + std::string(RuleName(h.rule)) + "\",\n  \"seed\": \"" +
-                      std::to_string(h.seed) + "\",\n  \"threads\": " + std::to_string(h.threads) +
-                      ",\n  \"stays_requested\": " + std::to_string(h.staysRequested) +
-                      ",\n  \"cancelled\": " + (h.cancelled ? "true" : "false") +
-                      ",\n  \"intervals\": \"" + std::string(kIntervalNote) +
-                      "\",\n  \"streams\": \"" + std::string(kCommonStreamsNote) +
-                      "\",\n  \"pairs\": [";
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const PairReport& p = pairs[i];
-        out += std::string(i ? "," : "") +
-               "\n    {\n      \"main\": " + std::to_string(p.mainSetting) +
-               ", \"sub\": " + std::to_string(p.subSetting) +
-               ", \"stays\": " + std::to_string(p.stays) +
-               ", \"spins\": " + std::to_string(p.spins) + ",\n      \"figures\": {";
-        for (std::size_t j = 0; j < p.figures.size(); ++j) {
-            const Figure& f = p.figures[j];
-            Append(out, j ? "," : "", "\n        \"", f.key, "\": {\"unit\": \"", f.unit,
-                   "\", \"simulated\": ", Json(f.simulated));
-            if (f.hasInterval)
-                Append(out, ", \"ci_low\": ", Json(f.low), ", \"ci_high\": ", Json(f.high));
-            if (f.hasExact)
-                Append(out, ", \"exact\": ", Json(f.exact), ", \"exact_kind\": \"", ExactKind(f),
-                       "\"");
-            if (f.hasInterval) Append(out, ", \"outside\": ", f.outside ? "true" : "false");
-            out += "}";
-        }
-        out += "\n      }";
-        for (int which = 0; which < 2; ++which) {
-            const auto& bins = which == 0 ? p.spinsHistogram : p.unitsHistogram;
-            out += std::string(",\n      \"") +
-                   (which == 0 ? "spins_histogram" : "units_histogram") + "\": [";
-            for (std::size_t j = 0; j < bins.size(); ++j) {
-                const HistogramBin& b = bins[j];
-                Append(out, j ? "," : "", "\n        {\"low\": ", std::to_string(b.low),
-                       ", \"high\": ", b.high == kOpenEnd ? "null" : std::to_string(b.high),
-                       ", \"stays\": ", std::to_string(b.count), ", \"share\": ", Json(b.share),
-                       ", \"exact_share\": ", Json(b.exactShare), "}");
+    w.Key("seed").String(std::to_string(h.seed));
+    w.Key("threads").UInt(h.threads);
+    w.Key("stays_requested").UInt(h.staysRequested);
+    w.Key("cancelled").Bool(h.cancelled);
+    w.Key("intervals").String(kIntervalNote);
+    w.Key("streams").String(kCommonStreamsNote);
+    w.Key("pairs").BeginArray();
+    for (const PairReport& p : pairs) {
+        w.BeginObject();
+        w.Key("main").Int(p.mainSetting);
+        w.Key("sub").Int(p.subSetting);
+        w.Key("stays").UInt(p.stays);
+        w.Key("spins").UInt(p.spins);
+        w.Key("figures").BeginObject();
+        for (const Figure& f : p.figures) {
+            w.Key(f.key).BeginObject();
+            w.Key("unit").String(f.unit);
+            w.Key("simulated").Number(f.simulated, kMachineDigits);
+            if (f.hasInterval) {
+                w.Key("ci_low").Number(f.low, kMachineDigits);
+                w.Key("ci_high").Number(f.high, kMachineDigits);
             }
-            out += "\n      ]";
+            if (f.hasExact) {
+                w.Key("exact").Number(f.exact, kMachineDigits);
+                w.Key("exact_kind").String(ExactKind(f));
+            }
+            if (f.hasInterval) w.Key("outside").Bool(f.outside);
+            w.EndObject();
         }
-        out += "\n    }";
+        w.EndObject();
+        for (int which = 0; which < 2; ++which) {
+            w.Key(which == 0 ? "spins_histogram" : "units_histogram").BeginArray();
+            for (const HistogramBin& b : which == 0 ? p.spinsHistogram : p.unitsHistogram) {
+                w.BeginObject();
+                w.Key("low").UInt(b.low);
+                w.Key("high");
+                if (b.high == kOpenEnd)
+                    w.Null();
+                else
+                    w.UInt(b.high);
+                w.Key("stays").UInt(b.count);
+                w.Key("share").Number(b.share, kMachineDigits);
+                w.Key("exact_share").Number(b.exactShare, kMachineDigits);
+                w.EndObject();
+            }
+            w.EndArray();
+        }
+        w.EndObject();
     }
-    out += "\n  ]\n}\n";
-    return out;
+    w.EndArray();
+    w.EndObject();
+    return w.Text() + "\n";
 }
 
 }  // namespace zq::batch

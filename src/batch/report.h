@@ -24,6 +24,11 @@ inline constexpr std::string_view kCommonStreamsNote =
     "All pairs draw from the same random streams (common random numbers), so their errors move "
     "together and marks tend to come on many pairs at once.";
 
+// The version of the two JSON documents of the command (the simulated
+// report and the exact-only comparison), key "format_version"; docs/batch.md
+// describes them. Version 1 had no version key and no "exact_kind".
+inline constexpr int kBatchJsonFormatVersion = 2;
+
 struct Figure {
     std::string key;      // stable name for CSV and JSON
     std::string unit;     // "spins", "percent", "wins", "units", "units per win", "stays"

@@ -27,6 +27,18 @@ JsonWriter& JsonWriter::Number(double v) {
     return *this;
 }
 
+JsonWriter& JsonWriter::Number(double v, int significantDigits) {
+    Separate();
+    if (!std::isfinite(v)) {
+        out_ += "null";
+        return *this;
+    }
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.*g", significantDigits, v);
+    out_.append(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return *this;
+}
+
 void JsonWriter::AppendString(std::string_view s) {
     out_ += '"';
     for (const char c : s) {

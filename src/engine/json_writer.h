@@ -71,6 +71,11 @@ class JsonWriter {
     // Shortest text that reads back as the same double; null for NaN and
     // infinities, which JSON cannot hold.
     JsonWriter& Number(double v);
+    // The value rounded to `significantDigits` significant digits (printf's
+    // %g), for documents that promise the same text on every platform: the
+    // last bits of a double can differ between libraries (the web edition's
+    // and the native one), their rounded text does not.
+    JsonWriter& Number(double v, int significantDigits);
 
     const std::string& Text() const { return out_; }
     void Clear() {

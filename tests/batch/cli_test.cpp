@@ -1,9 +1,15 @@
 // The zqsim-batch command through RunCommand, as main() calls it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "batch/cli.h"
+#include "engine/json_writer.h"
+#include "support/json_keys.h"
 #include "zq_version.h"
 
 namespace zq::batch {
@@ -113,7 +119,7 @@ TEST(Command, ExactOnlyPrintsEveryChosenPairWithoutSimulating) {
     EXPECT_NE(table.out.find("101.33"), std::string::npos) << table.out;  // 1/1 mean spins
     EXPECT_EQ(table.out.find("seed"), std::string::npos);
     const Outcome json = RunZqsimBatch({"--exact-only", "--format", "json"});
-    EXPECT_NE(json.out.find("\"exact_only\": true"), std::string::npos);
+    EXPECT_NE(json.out.find("\"exact_only\":true"), std::string::npos);
 }
 
 TEST(Command, OutputIsTheSameForOneAndTwoThreads) {
@@ -211,13 +217,68 @@ TEST(Command, CsvAndJsonSayWhichExactValueIsAnExpectedOne) {
               std::string::npos);
 }
 
+// The JSON documents hold exactly the keys docs/batch.md describes. A
+// figure's members are listed once for all figures (figures.*), and the
+// figures' names are the ones of the document's table of figures.
+TEST(Command, JsonKeysAreTheDocumentedOnes) {
+    std::ifstream doc(ZQ_BATCH_DOC);
+    ASSERT_TRUE(doc) << ZQ_BATCH_DOC;
+    const std::string markdown{std::istreambuf_iterator<char>(doc), {}};
+    const Outcome json = RunZqsimBatch(
+        {"--main", "all", "--sub", "6", "--stays", "300", "--seed", "8", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string figuresAt = "pairs[].figures.";
+    std::set<std::string> keys, figures;
+    for (const std::string& key : zq::testing::JsonKeys::Of(json.out)) {
+        if (key.rfind(figuresAt, 0) != 0) {
+            keys.insert(key);
+            continue;
+        }
+        const std::size_t dot = key.find('.', figuresAt.size());
+        const std::string name = key.substr(figuresAt.size(), dot - figuresAt.size());
+        figures.insert(name);
+        keys.insert(figuresAt + "*" + (dot == std::string::npos ? "" : key.substr(dot)));
+    }
+    EXPECT_EQ(keys, zq::testing::DocumentedKeys(markdown, "batch-json-keys"));
+    EXPECT_EQ(figures, zq::testing::DocumentedKeys(markdown, "batch-figures"));
+
+    const Outcome exact = RunZqsimBatch({"--exact-only", "--format", "json"});
+    ASSERT_EQ(exact.status, 0) << exact.err;
+    EXPECT_EQ(zq::testing::JsonKeys::Of(exact.out),
+              zq::testing::DocumentedKeys(markdown, "batch-exact-json-keys"));
+}
+
+// The report's numbers are rounded to 10 significant digits, so a double
+// whose last bits differ between the native and the web library prints the
+// same; no number is NaN or infinite in JSON.
+TEST(Command, JsonNumbersHaveTenSignificantDigits) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {77.697666666666663, "77.69766667"},
+        {77.69766666666666, "77.69766667"},
+        {0.0001, "0.0001"},
+        {1e-05, "1e-05"},
+        {30000, "30000"},
+        {std::nan(""), "null"},
+        {-INFINITY, "null"},
+    };
+    for (const Case& c : cases) {
+        JsonWriter w;
+        w.Number(c.v, 10);
+        EXPECT_EQ(w.Text(), c.text) << c.v;
+    }
+}
+
 TEST(Command, JsonAndTableNameTheSettingsAndTheSeed) {
     const Outcome json = RunZqsimBatch(
         {"--main", "6", "--sub", "6", "--stays", "200", "--seed", "123", "--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out.front(), '{');
-    EXPECT_NE(json.out.find("\"seed\": \"123\""), std::string::npos);
-    EXPECT_NE(json.out.find("\"main\": 6, \"sub\": 6, \"stays\": 200"), std::string::npos);
+    EXPECT_NE(json.out.find("\"seed\":\"123\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"main\":6,\"sub\":6,\"stays\":200"), std::string::npos);
     EXPECT_NE(json.out.find("\"spins_histogram\""), std::string::npos);
     const Outcome table = RunZqsimBatch({"--stays", "200", "--seed", "123", "--histograms"});
     ASSERT_EQ(table.status, 0);

@@ -80,11 +80,11 @@ TEST(Comparison, CsvAndJsonHoldOneRecordPerRowWithEveryFigure) {
     EXPECT_FALSE(std::getline(csv, line));
 
     const std::string json = FormatComparisonJson(rows);
-    EXPECT_NE(json.find("\"exact_only\": true"), std::string::npos);
-    EXPECT_NE(json.find("{\"main\": 6, \"sub\": 6, \"rule\": \"first-win\", \"spins_mean\": "),
+    EXPECT_EQ(json.rfind("{\"format_version\":2,\"exact_only\":true,", 0), 0u) << json;
+    EXPECT_NE(json.find("{\"main\":6,\"sub\":6,\"rule\":\"first-win\",\"spins_mean\":"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"average_streak\": 1.806640625"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"average_streak\":1.806640625"), std::string::npos) << json;
 
     const std::string table = FormatComparisonTable(rows);
     EXPECT_NE(table.find("rule: first-win"), std::string::npos);
